@@ -1,0 +1,76 @@
+#pragma once
+
+// The desktop facilities that the shell offers next to windows. Each is a
+// small interface; the backend supplies the implementation.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+
+namespace zelvo::shell {
+
+class App;
+
+struct Notification {
+  std::string title;
+  std::string body;
+};
+
+class NotificationService {
+ public:
+  virtual ~NotificationService() = default;
+  // Hands the notification to the desktop. `done` runs once, on the main
+  // thread, when the service has accepted it or failed (or gave no answer in
+  // time); the window stays responsive meanwhile.
+  virtual void show(Notification notification, std::function<void(Status)> done) = 0;
+};
+
+class UrlOpener {
+ public:
+  virtual ~UrlOpener() = default;
+  // Opens the URL with the system's default handler; returns once the system
+  // has taken it. The error carries the opener's own text.
+  virtual Status open(std::string_view url) = 0;
+};
+
+using LinkList = std::vector<std::string>;
+
+class DeepLinkService {
+ public:
+  virtual ~DeepLinkService() = default;
+  // The links with which the application was launched, if any.
+  virtual Result<std::optional<LinkList>> current_links() = 0;
+  // Called on the main thread for every later open request.
+  virtual void on_open_urls(std::function<void(const LinkList& links)> listener) = 0;
+};
+
+struct TrayMenuItem {
+  std::string id;
+  std::string text;
+  bool enabled = true;
+};
+
+struct TrayDescription {
+  std::string id;
+  std::string tooltip;
+  std::vector<TrayMenuItem> menu;
+  std::string_view png;  // the icon image, PNG bytes
+  bool template_image = false;
+  std::function<void(App& app, const std::string& item_id)> on_menu_event;
+};
+
+struct WindowStateOptions {
+  std::string file_name;
+  // Only windows whose label passes the filter are restored and saved.
+  std::function<bool(std::string_view label)> filter;
+};
+
+using SecondLaunchCallback =
+    std::function<void(App& app, const std::vector<std::string>& arguments, const std::string& cwd)>;
+
+}  // namespace zelvo::shell

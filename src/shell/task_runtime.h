@@ -1,0 +1,34 @@
+#pragma once
+
+// A small pool of worker threads for detached tasks. Tasks run in the order
+// they were spawned as workers come free; nobody waits for one. Destroying
+// the runtime lets the queued tasks finish, then joins the workers.
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace zelvo::shell {
+
+class TaskRuntime {
+ public:
+  explicit TaskRuntime(unsigned workers = 2);
+  ~TaskRuntime();
+  TaskRuntime(const TaskRuntime&) = delete;
+  TaskRuntime& operator=(const TaskRuntime&) = delete;
+
+  void spawn(std::function<void()> task);
+
+ private:
+  void work(std::stop_token stop);
+
+  std::mutex mutex_;
+  std::condition_variable_any ready_;
+  std::deque<std::function<void()>> queue_;
+  std::vector<std::jthread> workers_;
+};
+
+}  // namespace zelvo::shell

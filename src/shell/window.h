@@ -1,0 +1,124 @@
+#pragma once
+
+// A native window holding exactly one web view, as the core sees it.
+//
+// Every method may be called from any thread. From a worker thread the call is
+// carried out on the main thread, in the order sent, and the caller waits for
+// its answer; on the main thread it runs at once. A handle outlives its
+// window safely: once the window is gone every call answers an error.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+#include "core/result.h"
+#include "shell/geometry.h"
+#include "url/url.h"
+
+namespace zelvo::shell {
+
+using Label = std::string;
+
+class Window;
+
+// Opaque engine data that a page's new-window request carries; a popup's web
+// view must be created from it so that the opener relationship holds.
+class WebViewConfiguration {
+ public:
+  virtual ~WebViewConfiguration() = default;
+};
+
+struct NewWindowRequest {
+  url::URL target;
+  std::optional<LogicalPosition> position;
+  std::optional<LogicalSize> size;
+  std::shared_ptr<WebViewConfiguration> configuration;
+};
+
+struct DownloadRequested {
+  std::string source_url;
+  std::string destination;  // the proposed absolute path
+};
+
+struct DownloadFinished {
+  std::string source_url;
+  std::optional<std::string> path;
+  bool success = false;
+};
+
+using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
+
+// Hooks run on the main thread.
+using NavigationHook = std::function<bool(const url::URL& target)>;  // true: allow
+// Answers the new window, or nullptr to refuse the request.
+using NewWindowHook = std::function<std::shared_ptr<Window>(NewWindowRequest request)>;
+using DownloadHook = std::function<bool(Window& window, const DownloadEvent& event)>;
+using TitleChangeHook = std::function<void(Window& window, const std::string& title)>;
+
+enum class TitleBarStyle : uint8_t {
+  Visible,  // the system's title bar
+  Overlay,  // no title bar: the page reaches the top edge and the window buttons float over it
+};
+
+enum class DragDrop : uint8_t { Native, Page };
+
+struct WindowDescription {
+  Label label;
+  std::string url;  // the first page, loaded as an external address
+  std::string title;
+  std::optional<LogicalSize> inner_size;
+  std::optional<LogicalSize> min_inner_size;
+  std::optional<LogicalPosition> position;
+  DragDrop drag_drop = DragDrop::Native;
+  // Run in the top-level document only, at document start, in this order.
+  std::vector<std::string> initialization_scripts;
+  TitleBarStyle title_bar_style = TitleBarStyle::Visible;
+  bool hidden_title = false;
+  std::optional<LogicalPosition> traffic_light_position;
+  std::shared_ptr<WebViewConfiguration> configuration;
+  NavigationHook on_navigation;
+  NewWindowHook on_new_window;
+  DownloadHook on_download;
+  TitleChangeHook on_title_change;
+};
+
+class Window {
+ public:
+  virtual ~Window() = default;
+
+  virtual const Label& label() const = 0;
+
+  virtual Result<bool> is_visible() = 0;
+  virtual Result<bool> is_minimized() = 0;
+  virtual Result<bool> is_maximized() = 0;
+  virtual Result<PhysicalPosition> outer_position() = 0;
+  virtual Result<PhysicalSize> inner_size() = 0;
+
+  virtual Status show() = 0;
+  virtual Status hide() = 0;
+  virtual Status set_focus() = 0;
+  virtual Status unminimize() = 0;
+  virtual Status maximize() = 0;
+  virtual Status unmaximize() = 0;
+  virtual Status set_position(PhysicalPosition position) = 0;
+  virtual Status set_inner_size(PhysicalSize size) = 0;
+  virtual Status set_title(std::string_view title) = 0;
+
+  virtual Status show_webview() = 0;
+  virtual Status hide_webview() = 0;
+  virtual Status navigate(const url::URL& url) = 0;
+
+  // The application icon's badge. The badge belongs to the application; the
+  // window is only the route to the shell.
+  virtual Status set_badge_count(std::optional<int64_t> count) = 0;
+  virtual Status set_badge_label(std::optional<std::string> label) = 0;
+};
+
+using WindowHandle = std::shared_ptr<Window>;
+
+}  // namespace zelvo::shell
