@@ -1,0 +1,71 @@
+#include "core/startup.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <source_location>
+#include <string>
+
+#include "core/access_control.h"
+#include "core/builtin_config.h"
+#include "core/command_dispatcher.h"
+#include "core/hidden_pages.h"
+#include "core/panel_window.h"
+#include "core/setup_step.h"
+#include "core/window_event_listener.h"
+#include "core/window_routines.h"
+#include "resources.h"
+
+namespace zelvo {
+namespace {
+
+inline constexpr std::string_view kWindowStateFile = ".window-state.json";
+
+std::string location_of(std::source_location where) {
+  return std::string(where.file_name()) + ":" + std::to_string(where.line());
+}
+
+void on_run_event(shell::App& app, shell::RunEvent event) {
+  // Every other run event is left alone; an exit request is never vetoed.
+  if (event == shell::RunEvent::Reopen) show_app(app);
+}
+
+}  // namespace
+
+StartupResources embedded_resources() { return {.tray_png = resources::tray_icon_png}; }
+
+void fail_start(const Error& error, std::string_view where) {
+  std::fprintf(stderr, "o app da Zelvo não conseguiu iniciar: %s (at %.*s)\n", error.message.c_str(),
+               static_cast<int>(where.size()), where.data());
+  std::fflush(stderr);
+  std::abort();
+}
+
+int start(shell::Builder& builder, const StartupResources& resources) {
+  builder.register_single_instance(
+      [](shell::App& app, const std::vector<std::string>& /*arguments*/, const std::string& /*cwd*/) {
+        show_app(app);
+      });
+  builder.register_deep_links();
+  builder.register_window_state({
+      .file_name = std::string(kWindowStateFile),
+      .filter = [](std::string_view label) { return label == kPanelWindowLabel; },
+  });
+  builder.register_url_opener();
+  builder.register_notifications();
+  builder.manage(std::make_shared<HiddenPages>());
+  builder.set_command_handler(make_command_dispatcher());
+  builder.set_setup([tray_png = resources.tray_png](shell::App& app) { return run_setup_step(app, tray_png); });
+  builder.set_window_event_listener(on_window_event);
+
+  auto config = build_builtin_config();
+  if (!config) fail_start(config.error(), location_of(std::source_location::current()));
+  shell::Config shell_config = make_shell_config(*config);
+  shell_config.access_policy = make_access_policy(config->remote.panel_pattern, config->remote.backoffice_pattern);
+
+  auto app = builder.build(std::move(shell_config));
+  if (!app) fail_start(app.error(), location_of(std::source_location::current()));
+  return (*app)->run(on_run_event);
+}
+
+}  // namespace zelvo
