@@ -8,11 +8,10 @@
 
 #include "core/origins.h"
 #include "core/result.h"
+#include "core/window_labels.h"
 #include "shell/app.h"
 
 namespace zelvo {
-
-inline constexpr std::string_view kPanelWindowLabel = "main";
 
 // The description of the panel window, in the order its attributes are set.
 shell::WindowDescription describe_panel_window(shell::App& app, std::string first_page,

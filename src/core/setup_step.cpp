@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/build_info.h"
 #include "core/deep_link.h"
 #include "core/origins.h"
 #include "core/panel_window.h"
@@ -39,7 +38,7 @@ void listen_for_deep_links(shell::App& app, const url::URL& panel_url) {
 }  // namespace
 
 Status run_setup_step(shell::App& app, std::string_view tray_png) {
-  auto origins = make_origins(build_info::kPanelOrigin, build_info::kBackofficeOrigin);
+  auto origins = make_build_origins();
   if (!origins) return origins.error();
 
   std::string first_page = choose_first_page(app, origins->panel_url);

@@ -88,7 +88,11 @@ class URL {
   Origin origin() const;
 
   // The URL API setters, through the parser's state overrides. Each returns
-  // false when the standard leaves the URL unchanged on that input.
+  // false when the standard leaves the URL unchanged on that input: the
+  // parser answered failure, or the setter does not apply to this URL (a
+  // username on a URL without a host, a host on a URL with an opaque path).
+  // A setter the parser accepts without a change (a special URL's protocol
+  // set to a non-special scheme) returns true, as the parser succeeded.
   bool set_href(std::string_view value);
   bool set_protocol(std::string_view value);
   bool set_username(std::string_view value);
@@ -106,16 +110,21 @@ class URL {
   URL() = default;
   friend class Parser;
 
-  // Offsets into href_; see url.cpp for the layout.
+  // Offsets into href_. Each component is the half-open range [start, end);
+  // a component that is absent is an empty range. The query and fragment
+  // offsets point at their "?" and "#", or hold kAbsent.
+  static constexpr uint32_t kAbsent = UINT32_MAX;
   std::string href_;
-  uint32_t scheme_end_ = 0;
+  uint32_t scheme_end_ = 0;  // the ":" after the scheme
   uint32_t username_start_ = 0;
   uint32_t username_end_ = 0;
+  uint32_t password_start_ = 0;
+  uint32_t password_end_ = 0;
   uint32_t host_start_ = 0;
   uint32_t host_end_ = 0;
-  uint32_t path_start_ = 0;
-  uint32_t query_start_ = 0;     // position of "?" or npos-like sentinel
-  uint32_t fragment_start_ = 0;  // position of "#" or sentinel
+  uint32_t path_start_ = 0;  // after the "/." that guards a path starting with "//"
+  uint32_t query_start_ = kAbsent;
+  uint32_t fragment_start_ = kAbsent;
   std::optional<uint16_t> port_;
   HostKind host_kind_ = HostKind::None;
   bool has_opaque_path_ = false;

@@ -1,0 +1,231 @@
+#!/usr/bin/env python3
+"""The demo site: serves the panel origin and the back-office origin locally.
+
+The panel origin (http://127.0.0.1:18431 by default) serves panel-site/ with
+the panel page at /panel; the back-office origin (http://localhost:18432 by
+default) serves backoffice-site/. Both origins also answer a few routes that
+the demo and the tests need:
+
+  /download/<name>        a small text file sent as an attachment named <name>
+  /broken-download/<name> an attachment whose connection is closed after part
+                          of the announced body, so the download fails midway
+  /ready                  an empty answer; the panel page requests it once its
+                          load event has fired, which marks "page ready"
+
+Each request can be written to a log file (one line per request: the
+CLOCK_MONOTONIC time in seconds, then the request line), so that tests can see
+which pages the application asked for and when.
+
+Only the standard library is used. Stop the server with SIGTERM or Ctrl-C.
+"""
+
+import argparse
+import http.server
+import os
+import signal
+import socket
+import sys
+import threading
+import time
+import urllib.parse
+from pathlib import Path
+
+DEMO_DIR = Path(__file__).resolve().parent
+
+DOWNLOAD_BODY = ("Relatório de demonstração da Zelvo.\n"
+                 "Este arquivo foi baixado do site de demonstração.\n").encode("utf-8")
+
+# The broken download announces this many bytes but sends only the first part.
+BROKEN_DOWNLOAD_ANNOUNCED = 4 * 1024 * 1024
+BROKEN_DOWNLOAD_SENT = 64 * 1024
+
+
+class RequestLog:
+    """Appends one line per request to a file; shared by the server's threads."""
+
+    def __init__(self, path):
+        self._lock = threading.Lock()
+        self._file = open(path, "a", encoding="utf-8", buffering=1) if path else None
+
+    def write(self, request_line):
+        if self._file is None:
+            return
+        with self._lock:
+            self._file.write(f"{time.monotonic():.6f} {request_line}\n")
+            self._file.flush()
+
+
+class SiteHandler(http.server.SimpleHTTPRequestHandler):
+    """Serves one site folder plus the special routes shared by both origins."""
+
+    # Set per server class by make_server().
+    site_root = None
+    home_page = None
+    request_log = None
+
+    protocol_version = "HTTP/1.1"
+    extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
+                      ".html": "text/html; charset=utf-8",
+                      ".css": "text/css; charset=utf-8",
+                      ".js": "text/javascript; charset=utf-8"}
+
+    def __init__(self, *args, **kwargs):
+        super().__init__(*args, directory=str(self.site_root), **kwargs)
+
+    def parse_request(self):
+        ok = super().parse_request()
+        # Logged as soon as the request line is known, before it is answered,
+        # so a reader never misses a request whose answer is still in flight.
+        self.request_log.write(self.requestline)
+        return ok
+
+    def log_message(self, format, *args):  # noqa: A002 - the base class's name
+        # The request log above replaces the default stderr access log.
+        pass
+
+    def end_headers(self):
+        # The demo pages change while people work on them; never cache them.
+        self.send_header("Cache-Control", "no-store")
+        super().end_headers()
+
+    def do_GET(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/ready":
+            return self._send_empty()
+        if path.startswith("/download/"):
+            return self._send_download(self._attachment_name(path, "/download/"))
+        if path.startswith("/broken-download/"):
+            return self._send_broken_download(self._attachment_name(path, "/broken-download/"))
+        if path == "/" and self.home_page != "index.html":
+            return self._redirect("/" + self.home_page.removesuffix(".html"))
+        self._route_to_home_page(path)
+        return super().do_GET()
+
+    def do_HEAD(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/ready":
+            return self._send_empty()
+        self._route_to_home_page(path)
+        return super().do_HEAD()
+
+    def _route_to_home_page(self, path):
+        # Every address under /panel shows the panel page, as the real panel's
+        # client-side routes do.
+        if self.home_page == "panel.html" and (path == "/panel" or path.startswith("/panel/")):
+            self.path = "/panel.html"
+
+    @staticmethod
+    def _attachment_name(path, prefix):
+        name = urllib.parse.unquote(path[len(prefix):])
+        return name or "arquivo.txt"
+
+    def _send_empty(self):
+        self.send_response(204)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def _redirect(self, location):
+        self.send_response(302)
+        self.send_header("Location", location)
+        self.send_header("Content-Length", "0")
+        self.end_headers()
+
+    def _attachment_headers(self, name, length):
+        quoted = urllib.parse.quote(name, safe="")
+        self.send_header("Content-Type", "application/octet-stream")
+        self.send_header("Content-Length", str(length))
+        self.send_header("Content-Disposition",
+                         f"attachment; filename=\"{ascii_fallback(name)}\"; filename*=UTF-8''{quoted}")
+
+    def _send_download(self, name):
+        self.send_response(200)
+        self._attachment_headers(name, len(DOWNLOAD_BODY))
+        self.end_headers()
+        self.wfile.write(DOWNLOAD_BODY)
+
+    def _send_broken_download(self, name):
+        self.send_response(200)
+        self._attachment_headers(name, BROKEN_DOWNLOAD_ANNOUNCED)
+        self.end_headers()
+        self.wfile.write(b"x" * BROKEN_DOWNLOAD_SENT)
+        self.wfile.flush()
+        # Give the client time to start saving before the connection drops.
+        time.sleep(0.3)
+        self.close_connection = True
+        self.connection.shutdown(socket.SHUT_RDWR)
+
+
+def ascii_fallback(name):
+    """The file name for clients that ignore filename*: ASCII, no quotes."""
+    return "".join(c if 32 <= ord(c) < 127 and c not in "\"\\" else "_" for c in name)
+
+
+class DualStackAwareServer(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+
+class IPv6Server(DualStackAwareServer):
+    address_family = socket.AF_INET6
+
+
+def make_server(host, port, site_root, home_page, request_log):
+    handler = type("Handler", (SiteHandler,), {
+        "site_root": site_root, "home_page": home_page, "request_log": request_log})
+    server_class = IPv6Server if ":" in host else DualStackAwareServer
+    return server_class((host, port), handler)
+
+
+def parse_args(argv):
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--root", type=Path, default=DEMO_DIR,
+                        help="folder holding panel-site/ and backoffice-site/ (default: %(default)s)")
+    parser.add_argument("--panel-port", type=int, default=18431)
+    parser.add_argument("--backoffice-port", type=int, default=18432)
+    parser.add_argument("--panel-log", help="append the panel origin's requests to this file")
+    parser.add_argument("--backoffice-log", help="append the back-office origin's requests to this file")
+    parser.add_argument("--ready-file", help="create this file once every socket is listening")
+    return parser.parse_args(argv)
+
+
+def main(argv=None):
+    args = parse_args(argv)
+    panel_log = RequestLog(args.panel_log)
+    backoffice_log = RequestLog(args.backoffice_log)
+    panel_root = args.root / "panel-site"
+    backoffice_root = args.root / "backoffice-site"
+    for folder in (panel_root, backoffice_root):
+        if not folder.is_dir():
+            print(f"serve.py: missing site folder {folder}", file=sys.stderr)
+            return 2
+
+    servers = [
+        make_server("127.0.0.1", args.panel_port, panel_root, "panel.html", panel_log),
+        make_server("127.0.0.1", args.backoffice_port, backoffice_root, "index.html", backoffice_log),
+    ]
+    # "localhost" may resolve to ::1 first; answer there too when the machine
+    # has IPv6 loopback, so the back-office origin never depends on the order.
+    try:
+        servers.append(make_server("::1", args.backoffice_port, backoffice_root, "index.html",
+                                   backoffice_log))
+    except OSError:
+        pass
+
+    for server in servers:
+        threading.Thread(target=server.serve_forever, kwargs={"poll_interval": 0.1}, daemon=True).start()
+    if args.ready_file:
+        Path(args.ready_file).touch()
+    print(f"painel: http://127.0.0.1:{args.panel_port}/panel   "
+          f"back-office: http://localhost:{args.backoffice_port}/", flush=True)
+
+    # The servers run on daemon threads, so leaving main() stops them.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(0))
+    try:
+        while True:
+            time.sleep(3600)
+    except KeyboardInterrupt:
+        return 0
+
+if __name__ == "__main__":
+    os.chdir(DEMO_DIR)
+    sys.exit(main())

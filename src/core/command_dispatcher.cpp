@@ -1,0 +1,90 @@
+#include "core/command_dispatcher.h"
+
+#include <string>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/badge_command.h"
+#include "core/command_arguments.h"
+#include "core/command_names.h"
+#include "core/notify_command.h"
+#include "core/open_outside_command.h"
+
+namespace zelvo {
+namespace {
+
+// A failure reaches the page as a JSON string. Texts from the desktop's
+// services are passed on as they come, so a malformed byte is replaced
+// rather than allowed to fail the answer.
+std::string json_text(const std::string& text) {
+  return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
+
+void answer(shell::Responder& responder, const Status& status) {
+  if (status.ok()) {
+    responder.resolve("null");
+  } else {
+    responder.reject(json_text(status.error().message));
+  }
+}
+
+void run_set_badge(shell::Invocation& call) {
+  if (!call.window) {
+    answer(call.responder, make_error("command `set_badge` needs a calling window, and the web view has none"));
+    return;
+  }
+  auto arguments = decode_badge_arguments(call.arguments);
+  if (!arguments) {
+    answer(call.responder, arguments.error());
+    return;
+  }
+  answer(call.responder, set_badge(*call.window, arguments->count));
+}
+
+void run_notify(shell::App& app, shell::Invocation& call) {
+  auto arguments = decode_notify_arguments(call.arguments);
+  if (!arguments) {
+    answer(call.responder, arguments.error());
+    return;
+  }
+  // The service answers later, on the main thread; the responder's copy
+  // carries the page's promise until then.
+  notify(app.notifications(), arguments->title, arguments->body,
+         [responder = call.responder](Status status) mutable { answer(responder, status); });
+}
+
+void run_open_outside(shell::App& app, shell::Invocation& call) {
+  auto arguments = decode_open_outside_arguments(call.arguments);
+  if (!arguments) {
+    answer(call.responder, arguments.error());
+    return;
+  }
+  answer(call.responder, open_outside(app.url_opener(), arguments->url));
+}
+
+}  // namespace
+
+bool dispatch_command(shell::App& app, shell::Invocation& call) {
+  // Whole-name, byte-for-byte comparison: no case folding and no trimming.
+  if (call.command == kSetBadgeCommand) {
+    run_set_badge(call);
+  } else if (call.command == kNotifyCommand) {
+    run_notify(app, call);
+  } else if (call.command == kOpenOutsideCommand) {
+    run_open_outside(app, call);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+shell::CommandHandler make_command_dispatcher(std::shared_ptr<const AppSlot> app) {
+  return [app = std::move(app)](shell::Invocation& call) {
+    shell::App* running = app->get();
+    if (running == nullptr) return false;
+    return dispatch_command(*running, call);
+  };
+}
+
+}  // namespace zelvo

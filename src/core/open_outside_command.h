@@ -1,0 +1,21 @@
+#pragma once
+
+// The `open_outside` command: a URL from a page, opened by the desktop.
+
+#include <string_view>
+
+#include "core/result.h"
+#include "shell/services.h"
+#include "url/url.h"
+
+namespace zelvo {
+
+// Parses the text as an absolute URL and accepts it only for a web scheme or
+// an outside-app scheme; the refusal is the text the page receives.
+Result<url::URL> outside_url_from(std::string_view text);
+
+// Checks the URL and hands its serialization to the opener; a failure of the
+// opener comes back with the opener's own text.
+Status open_outside(shell::UrlOpener& opener, std::string_view text);
+
+}  // namespace zelvo

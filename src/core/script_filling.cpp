@@ -1,0 +1,39 @@
+#include "core/script_filling.h"
+
+#include "core/build_info.h"
+#include "resources.h"
+
+namespace zelvo {
+
+std::string replace_all(std::string_view text, std::string_view placeholder, std::string_view value) {
+  if (placeholder.empty()) {
+    return std::string(text);
+  }
+  std::string filled;
+  filled.reserve(text.size());
+  std::size_t copied = 0;
+  for (std::size_t found = text.find(placeholder); found != std::string_view::npos;
+       found = text.find(placeholder, copied)) {
+    filled.append(text.substr(copied, found - copied));
+    filled.append(value);
+    copied = found + placeholder.size();
+  }
+  filled.append(text.substr(copied));
+  return filled;
+}
+
+std::string fill_panel_bridge_script(const url::Origin& panel, const url::Origin& backoffice) {
+  // Each pass works on the previous pass's result; no value holds a marker, so
+  // the order only matters for readability.
+  std::string script = replace_all(resources::panel_bridge_script, "__PANEL_ORIGIN__", panel.serialize());
+  script = replace_all(script, "__BACKOFFICE_ORIGIN__", backoffice.serialize());
+  return replace_all(script, "__APP_VERSION__", build_info::kVersion);
+}
+
+std::string fill_titlebar_script(const url::Origin& origin) {
+  std::string script = replace_all(resources::titlebar_script, "__ORIGIN__", origin.serialize());
+  script = replace_all(script, "__TITLEBAR_AREA_X__", kTitlebarAreaX);
+  return replace_all(script, "__TITLEBAR_AREA_HEIGHT__", kTitlebarAreaHeight);
+}
+
+}  // namespace zelvo

@@ -1,0 +1,31 @@
+#pragma once
+
+// Fills the page scripts' placeholders with the values that native code knows.
+// The scripts are stored with markers in place of the site origins, the app's
+// version and the title-bar size; each window gets freshly filled text.
+
+#include <string>
+#include <string_view>
+
+#include "url/url.h"
+
+namespace zelvo {
+
+// The title-bar area that the title-bar script publishes to pages, in CSS
+// pixels: the corner taken by the window buttons, and the strip's height.
+inline constexpr std::string_view kTitlebarAreaX = "88";
+inline constexpr std::string_view kTitlebarAreaHeight = "56";
+
+// Replaces every occurrence of placeholder in text by value, scanning left to
+// right without overlap; value is inserted as it is, never rescanned. An empty
+// placeholder matches nothing.
+std::string replace_all(std::string_view text, std::string_view placeholder, std::string_view value);
+
+// The panel bridge script for the panel window: both origins serialized
+// (no trailing slash) and the build's version.
+std::string fill_panel_bridge_script(const url::Origin& panel, const url::Origin& backoffice);
+
+// The title-bar script for a window whose own site is origin.
+std::string fill_titlebar_script(const url::Origin& origin);
+
+}  // namespace zelvo

@@ -1,0 +1,12 @@
+#pragma once
+
+// Windows whose title follows their page's document title.
+
+#include "shell/window.h"
+
+namespace zelvo {
+
+// Sets the window's title to the page's title, unchanged; a failure is dropped.
+shell::TitleChangeHook make_title_change_hook();
+
+}  // namespace zelvo

@@ -1,0 +1,26 @@
+#pragma once
+
+// What the application does with window events: the panel window hides
+// instead of closing, and resizes and focus changes bring the page-visibility
+// record up to date (a minimized or hidden window's page counts as hidden).
+
+#include <memory>
+
+#include "core/app_slot.h"
+#include "shell/app.h"
+#include "shell/events.h"
+#include "shell/window.h"
+
+namespace zelvo {
+
+// Marks the page hidden when the window is not visible or is minimized, and
+// visible otherwise. A failed query counts as visible and not minimized.
+void refresh_page_visibility(shell::App& app, shell::Window& window);
+
+void on_window_event(shell::App& app, shell::Window& window, const shell::WindowEvent& event);
+
+// The listener as the shell takes it. Events that arrive while the slot is
+// still empty are ignored.
+shell::WindowEventListener make_window_event_listener(std::shared_ptr<const AppSlot> app);
+
+}  // namespace zelvo

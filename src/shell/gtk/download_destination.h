@@ -1,0 +1,27 @@
+#pragma once
+
+// Where a download is saved: a plain, visible file name inside the downloads
+// folder that names no existing file. Pure functions over std::filesystem, so
+// they are tested without a display.
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace zelvo::shell::gtk {
+
+inline constexpr std::string_view kFallbackDownloadName = "download";
+
+// A file name made from the name the server or page suggested: only its last
+// path component, without leading dots or blanks, without control
+// characters; "download" when nothing is left.
+std::string safe_download_name(std::string_view suggested);
+
+// `folder / name`, or the first of "stem (1).ext", "stem (2).ext", ... that
+// `exists` says is free.
+std::filesystem::path unique_download_path(
+    const std::filesystem::path& folder, const std::string& name,
+    const std::function<bool(const std::filesystem::path&)>& exists);
+
+}  // namespace zelvo::shell::gtk

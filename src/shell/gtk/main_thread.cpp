@@ -1,0 +1,75 @@
+#include "shell/gtk/main_thread.h"
+
+#include <glib.h>
+
+namespace zelvo::shell::gtk {
+
+MainThread::MainThread() : owner_(std::this_thread::get_id()) {}
+
+MainThread::~MainThread() = default;
+
+bool MainThread::post(std::function<void()> task) {
+  if (is_current()) {
+    {
+      std::lock_guard lock(mutex_);
+      if (closed_) return false;
+    }
+    task();
+    return true;
+  }
+  return enqueue(std::move(task), [] {});
+}
+
+bool MainThread::post_later(std::function<void()> task) { return enqueue(std::move(task), [] {}); }
+
+bool MainThread::enqueue(std::function<void()> run, std::function<void()> cancel) {
+  std::lock_guard lock(mutex_);
+  if (closed_) return false;
+  queue_.push_back(Task{std::move(run), std::move(cancel)});
+  if (!drain_scheduled_) {
+    drain_scheduled_ = true;
+    self_while_scheduled_ = weak_from_this().lock();
+    // One source drains the whole queue, so tasks run in the order sent.
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &MainThread::drain_source, this, nullptr);
+  }
+  return true;
+}
+
+int MainThread::drain_source(void* self) {
+  auto* main_thread = static_cast<MainThread*>(self);
+  std::shared_ptr<MainThread> keep;
+  {
+    std::lock_guard lock(main_thread->mutex_);
+    keep = std::move(main_thread->self_while_scheduled_);
+  }
+  main_thread->drain();
+  return G_SOURCE_REMOVE;
+}
+
+void MainThread::drain() {
+  for (;;) {
+    Task task;
+    {
+      std::lock_guard lock(mutex_);
+      if (queue_.empty()) {
+        drain_scheduled_ = false;
+        return;
+      }
+      task = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    task.run();
+  }
+}
+
+void MainThread::close() {
+  std::deque<Task> pending;
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+    pending.swap(queue_);
+  }
+  for (auto& task : pending) task.cancel();
+}
+
+}  // namespace zelvo::shell::gtk

@@ -1,0 +1,278 @@
+#include "shell/gtk/shell_app.h"
+
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+
+#include "shell/gtk/download_tracker.h"
+#include "shell/gtk/launcher_badge.h"
+#include "shell/gtk/tray.h"
+#include "shell/gtk/unregistered_services.h"
+#include "shell/gtk/web_window.h"
+#if __has_include("shell/gtk/window_state_store.h")
+#include "shell/gtk/window_state_store.h"
+#define ZELVO_HAS_WINDOW_STATE_STORE 1
+#endif
+
+namespace zelvo::shell::gtk {
+
+#ifndef ZELVO_HAS_WINDOW_STATE_STORE
+class WindowStateStore {};
+#endif
+
+ShellApp::ShellApp(AppParts parts)
+    : App(std::move(parts.state)),
+      config_(std::move(parts.config)),
+      arguments_(std::move(parts.arguments)),
+      main_thread_(std::move(parts.main_thread)),
+      command_handler_(std::move(parts.command_handler)),
+      setup_(std::move(parts.setup)),
+      window_listener_(std::move(parts.window_listener)),
+      second_launch_(std::move(parts.second_launch)),
+      deep_links_registered_(parts.deep_links_registered),
+      application_(std::move(parts.application)),
+      data_manager_(std::move(parts.data_manager)),
+      web_context_(std::move(parts.web_context)),
+      default_icon_(std::move(parts.default_icon)),
+      notifications_(std::move(parts.notifications)),
+      url_opener_(std::move(parts.url_opener)),
+      window_state_(std::move(parts.window_state)),
+      badge_(std::move(parts.badge)),
+      deep_links_(config_.deep_link_schemes),
+      tasks_(std::make_unique<TaskRuntime>()) {
+  if (!notifications_) notifications_ = std::make_unique<UnregisteredNotifications>();
+  if (!url_opener_) url_opener_ = std::make_unique<UnregisteredUrlOpener>();
+}
+
+ShellApp::~ShellApp() {
+  main_thread_->close();
+  std::unique_ptr<TaskRuntime> tasks;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    tasks = std::move(tasks_);
+  }
+  tasks.reset();
+  destroy_windows();
+  downloads_.reset();
+  connections_.clear();
+}
+
+// --- shell::App ---------------------------------------------------------------
+
+WindowHandle ShellApp::get_window(std::string_view label) {
+  auto found = main_thread_->call([this, wanted = std::string(label)]() -> Result<WindowHandle> {
+    auto it = windows_.find(wanted);
+    if (it == windows_.end()) return WindowHandle();
+    return WindowHandle(it->second);
+  });
+  return found.ok() ? found.value() : WindowHandle();
+}
+
+Result<WindowHandle> ShellApp::create_window(WindowDescription description) {
+  return main_thread_->call([this, description = std::move(description)]() mutable -> Result<WindowHandle> {
+    return create_window_here(std::move(description));
+  });
+}
+
+Result<WindowHandle> ShellApp::create_window_here(WindowDescription description) {
+  if (description.label.empty()) return make_error("a window needs a label");
+  if (windows_.contains(description.label))
+    return make_error("a window labelled \"" + description.label + "\" already exists");
+  auto created = WebWindow::create(*this, std::move(description));
+  if (!created) return created.error();
+  auto window = std::move(created).value();
+  windows_.emplace(window->label(), window);
+  window->open();
+  return WindowHandle(window);
+}
+
+NotificationService& ShellApp::notifications() { return *notifications_; }
+
+UrlOpener& ShellApp::url_opener() { return *url_opener_; }
+
+Status ShellApp::create_tray(TrayDescription description) {
+  return main_thread_->call(
+      [this, description = std::move(description)]() mutable -> Status {
+        return create_app_indicator(*this, std::move(description));
+      });
+}
+
+void ShellApp::spawn(std::function<void()> task) {
+  std::lock_guard lock(tasks_mutex_);
+  if (tasks_) tasks_->spawn(std::move(task));
+}
+
+void ShellApp::exit(int code) {
+  main_thread_->post([this, code] { request_exit(code); });
+}
+
+std::optional<std::string> ShellApp::badge_text() const {
+  auto text = main_thread_->call([this]() -> Result<std::optional<std::string>> {
+    if (!badge_) return std::optional<std::string>();
+    return badge_->text();
+  });
+  return text.ok() ? text.value() : std::nullopt;
+}
+
+Status ShellApp::set_badge_count(std::optional<int64_t> count) {
+  if (!badge_) return make_error("the launcher badge is not available");
+  return badge_->set_count(count);
+}
+
+Status ShellApp::set_badge_label(std::optional<std::string> label) {
+  if (!badge_) return make_error("the launcher badge is not available");
+  return badge_->set_label(std::move(label));
+}
+
+// --- run loop -------------------------------------------------------------------
+
+int ShellApp::run(RunEventHandler handler) {
+  run_handler_ = std::move(handler);
+  GApplication* application = G_APPLICATION(application_.get());
+  connections_.emplace_back(application, "startup", G_CALLBACK(&ShellApp::on_startup), this);
+  connections_.emplace_back(application, "activate", G_CALLBACK(&ShellApp::on_activate), this);
+  connections_.emplace_back(application, "open", G_CALLBACK(&ShellApp::on_open), this);
+  for (int signal : {SIGTERM, SIGINT, SIGHUP})
+    signal_sources_.push_back(g_unix_signal_add(signal, &ShellApp::on_unix_signal, this));
+
+  std::vector<char*> argv;
+  for (auto& argument : arguments_) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  running_ = true;
+  const int status = g_application_run(application, static_cast<int>(argv.size() - 1), argv.data());
+  running_ = false;
+
+  for (guint source : signal_sources_) g_source_remove(source);
+  signal_sources_.clear();
+  if (ready_) deliver(RunEvent::Exit);
+
+  // Calls still waiting for the loop are answered with an error, so that the
+  // tasks they came from can end and the workers can be joined.
+  main_thread_->close();
+  std::unique_ptr<TaskRuntime> tasks;
+  {
+    std::lock_guard lock(tasks_mutex_);
+    tasks = std::move(tasks_);
+  }
+  tasks.reset();
+
+#ifdef ZELVO_HAS_WINDOW_STATE_STORE
+  if (ready_ && window_state_) window_state_->save();
+#endif
+  if (held_) {
+    held_ = false;
+    g_application_release(application);
+  }
+  return ready_ ? exit_code_ : status;
+}
+
+void ShellApp::on_startup(GApplication* application, gpointer self) {
+  auto* app = static_cast<ShellApp*>(self);
+  // Hidden windows, or none at all, must not end the application: only an
+  // exit request does.
+  g_application_hold(application);
+  app->held_ = true;
+  if (app->default_icon_) gtk_window_set_default_icon(app->default_icon_.get());
+  app->downloads_ = std::make_unique<DownloadTracker>(*app, app->web_context_.get());
+}
+
+void ShellApp::on_activate(GApplication*, gpointer self) {
+  auto* app = static_cast<ShellApp*>(self);
+  if (!app->ready_) {
+    app->become_ready();
+    return;
+  }
+  // The running copy is activated again: a later launch without arguments.
+  if (app->second_launch_ && *app->second_launch_)
+    (*app->second_launch_)(*app, {}, app->launch_cwd_);
+  else
+    app->deliver(RunEvent::Reopen);
+}
+
+void ShellApp::on_open(GApplication*, GFile** files, gint count, gchar*, gpointer self) {
+  auto* app = static_cast<ShellApp*>(self);
+  std::vector<std::string> uris;
+  for (gint i = 0; i < count; ++i) {
+    GCharPtr uri(g_file_get_uri(files[i]));
+    if (uri) uris.push_back(uri.str());
+  }
+  if (!app->ready_) {
+    if (app->deep_links_registered_) app->deep_links_.set_launch_links(uris);
+    app->become_ready();
+    return;
+  }
+  if (app->second_launch_ && *app->second_launch_) (*app->second_launch_)(*app, uris, app->launch_cwd_);
+  if (app->deep_links_registered_) app->deep_links_.deliver(uris);
+}
+
+gboolean ShellApp::on_unix_signal(gpointer self) {
+  static_cast<ShellApp*>(self)->request_exit(0);
+  return G_SOURCE_CONTINUE;
+}
+
+void ShellApp::become_ready() {
+  ready_ = true;
+  if (setup_) {
+    Status status = setup_(*this);
+    if (!status) {
+      // A failed set-up ends the process at once: no exit events, no
+      // clean-up, no saved state.
+      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
+                   status.error().message.c_str());
+      std::fflush(stderr);
+      std::abort();
+    }
+  }
+  deliver(RunEvent::Ready);
+}
+
+void ShellApp::request_exit(int code) {
+  exit_code_ = code;
+  if (!exiting_) {
+    exiting_ = true;
+    deliver(RunEvent::ExitRequested);
+  }
+  g_application_quit(G_APPLICATION(application_.get()));
+}
+
+void ShellApp::deliver(RunEvent event) {
+  if (run_handler_) run_handler_(*this, event);
+}
+
+// --- windows ----------------------------------------------------------------------
+
+void ShellApp::emit_window_event(Window& window, const WindowEvent& event) {
+  if (closing_ || !window_listener_) return;
+  window_listener_(window, event);
+}
+
+void ShellApp::forget_window(const WebWindow& window) {
+  auto found = windows_.find(window.label());
+  if (found != windows_.end() && found->second.get() == &window) windows_.erase(found);
+}
+
+std::shared_ptr<WebWindow> ShellApp::window_for_view(WebKitWebView* view) const {
+  if (!view) return nullptr;
+  for (const auto& [label, window] : windows_)
+    if (window->web_view() == view) return window;
+  return nullptr;
+}
+
+void ShellApp::before_first_show([[maybe_unused]] WebWindow& window) {
+#ifdef ZELVO_HAS_WINDOW_STATE_STORE
+  if (!window_state_ || !window.gtk_window()) return;
+  window_state_->apply(window.gtk_window(), window.label());
+  window_state_->track(window.gtk_window(), window.label());
+#endif
+}
+
+void ShellApp::destroy_windows() {
+  closing_ = true;
+  auto windows = std::move(windows_);
+  windows_.clear();
+  for (auto& [label, window] : windows) window->destroy();
+}
+
+}  // namespace zelvo::shell::gtk

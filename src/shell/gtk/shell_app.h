@@ -1,0 +1,135 @@
+#pragma once
+
+// The running application on GTK: the GtkApplication and its loop, the web
+// engine's context, the window registry and the desktop services. Everything
+// here is used on the main thread; the public shell::App methods marshal
+// there themselves.
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <map>
+#include <mutex>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/app.h"
+#include "shell/gtk/deep_links.h"
+#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/main_thread.h"
+#include "shell/gtk/signal_connection.h"
+#include "shell/task_runtime.h"
+
+namespace zelvo::shell::gtk {
+
+class WebWindow;
+class DownloadTracker;
+class LauncherBadge;
+class WindowStateStore;
+
+// What a builder hands to the application it builds.
+struct AppParts {
+  Config config;
+  std::vector<std::string> arguments;
+  std::shared_ptr<StateRegistry> state;
+  std::shared_ptr<MainThread> main_thread;
+  CommandHandler command_handler;
+  SetupHook setup;
+  WindowEventListener window_listener;
+  std::optional<SecondLaunchCallback> second_launch;  // set: single instance
+  bool deep_links_registered = false;
+  GObjectPtr<GtkApplication> application;
+  GObjectPtr<WebKitWebsiteDataManager> data_manager;
+  GObjectPtr<WebKitWebContext> web_context;
+  GObjectPtr<GdkPixbuf> default_icon;
+  std::unique_ptr<NotificationService> notifications;
+  std::unique_ptr<UrlOpener> url_opener;
+  std::unique_ptr<WindowStateStore> window_state;
+  std::unique_ptr<LauncherBadge> badge;
+};
+
+class ShellApp final : public shell::App {
+ public:
+  explicit ShellApp(AppParts parts);
+  ~ShellApp() override;
+
+  // shell::App
+  WindowHandle get_window(std::string_view label) override;
+  Result<WindowHandle> create_window(WindowDescription description) override;
+  NotificationService& notifications() override;
+  UrlOpener& url_opener() override;
+  DeepLinkService& deep_links() override { return deep_links_; }
+  Status create_tray(TrayDescription description) override;
+  void spawn(std::function<void()> task) override;
+  void exit(int code) override;
+  int run(RunEventHandler handler) override;
+
+  // The badge text as the launcher shows it ("•", digits or nothing): what
+  // the tests read back.
+  std::optional<std::string> badge_text() const;
+
+  // Used by windows, on the main thread.
+  const Config& config() const { return config_; }
+  const CommandHandler& command_handler() const { return command_handler_; }
+  const std::shared_ptr<MainThread>& main_thread() const { return main_thread_; }
+  WebKitWebContext* web_context() const { return web_context_.get(); }
+  GtkApplication* application() const { return application_.get(); }
+  void emit_window_event(Window& window, const WindowEvent& event);
+  void forget_window(const WebWindow& window);
+  // Restores and starts tracking the window's stored state, when it has one.
+  void before_first_show(WebWindow& window);
+  std::shared_ptr<WebWindow> window_for_view(WebKitWebView* view) const;
+  Status set_badge_count(std::optional<int64_t> count);
+  Status set_badge_label(std::optional<std::string> label);
+
+ private:
+  static void on_startup(GApplication* application, gpointer self);
+  static void on_activate(GApplication* application, gpointer self);
+  static void on_open(GApplication* application, GFile** files, gint count, gchar* hint, gpointer self);
+  static gboolean on_unix_signal(gpointer self);
+
+  Result<WindowHandle> create_window_here(WindowDescription description);
+  void become_ready();
+  void request_exit(int code);
+  void deliver(RunEvent event);
+  void destroy_windows();
+
+  Config config_;
+  std::vector<std::string> arguments_;
+  std::shared_ptr<MainThread> main_thread_;
+  CommandHandler command_handler_;
+  SetupHook setup_;
+  WindowEventListener window_listener_;
+  std::optional<SecondLaunchCallback> second_launch_;
+  bool deep_links_registered_ = false;
+  RunEventHandler run_handler_;
+
+  GObjectPtr<GtkApplication> application_;
+  GObjectPtr<WebKitWebsiteDataManager> data_manager_;
+  GObjectPtr<WebKitWebContext> web_context_;
+  GObjectPtr<GdkPixbuf> default_icon_;
+
+  std::unique_ptr<NotificationService> notifications_;
+  std::unique_ptr<UrlOpener> url_opener_;
+  std::unique_ptr<WindowStateStore> window_state_;
+  std::unique_ptr<LauncherBadge> badge_;
+  DeepLinks deep_links_;
+  std::unique_ptr<DownloadTracker> downloads_;
+  std::unique_ptr<TaskRuntime> tasks_;
+
+  std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
+  std::vector<SignalConnection> connections_;
+  std::vector<guint> signal_sources_;
+  std::string launch_cwd_;
+  bool ready_ = false;
+  bool running_ = false;
+  bool held_ = false;
+  bool exiting_ = false;
+  bool closing_ = false;  // windows go away with the application: no events
+  std::mutex tasks_mutex_;
+  int exit_code_ = 0;
+};
+
+}  // namespace zelvo::shell::gtk

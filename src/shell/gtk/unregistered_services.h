@@ -1,0 +1,20 @@
+#pragma once
+
+// Stand-ins for the desktop services that the application did not register:
+// each call fails with a text that says so.
+
+#include "shell/services.h"
+
+namespace zelvo::shell::gtk {
+
+class UnregisteredNotifications final : public shell::NotificationService {
+ public:
+  void show(Notification notification, std::function<void(Status)> done) override;
+};
+
+class UnregisteredUrlOpener final : public shell::UrlOpener {
+ public:
+  Status open(std::string_view url) override;
+};
+
+}  // namespace zelvo::shell::gtk

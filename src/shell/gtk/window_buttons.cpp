@@ -1,0 +1,109 @@
+#include "shell/gtk/window_buttons.h"
+
+#include <cmath>
+
+#include "shell/gtk/gobject_ptr.h"
+
+namespace zelvo::shell::gtk {
+
+namespace {
+
+// `transition: none` keeps GTK from drawing intermediate frames whose
+// rounded corners the compositor leaves white.
+constexpr const char* kButtonCss = R"css(
+.zelvo-window-button {
+  min-width: 12px;
+  min-height: 12px;
+  padding: 0;
+  margin: 0;
+  border: none;
+  border-radius: 50%;
+  box-shadow: none;
+  background-image: none;
+  transition: none;
+  outline: none;
+}
+.zelvo-window-button.close { background-color: #ff5f57; }
+.zelvo-window-button.minimize { background-color: #febc2e; }
+.zelvo-window-button.zoom { background-color: #28c840; }
+.zelvo-window-button:hover { filter: brightness(85%); box-shadow: inset 0 0 0 1px rgba(0, 0, 0, 0.25); }
+.zelvo-window-button:active { box-shadow: inset 0 0 0 6px rgba(0, 0, 0, 0.25); }
+)css";
+
+void install_css_once() {
+  static bool installed = false;
+  if (installed) return;
+  GdkScreen* screen = gdk_screen_get_default();
+  if (!screen) return;
+  GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
+  gtk_css_provider_load_from_data(provider.get(), kButtonCss, -1, nullptr);
+  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider.get()),
+                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+  installed = true;
+}
+
+void on_close_clicked(GtkButton*, gpointer window) {
+  // Goes through delete-event, so a close request can still be prevented.
+  gtk_window_close(GTK_WINDOW(window));
+}
+
+void on_minimize_clicked(GtkButton*, gpointer window) { gtk_window_iconify(GTK_WINDOW(window)); }
+
+void on_zoom_clicked(GtkButton*, gpointer window) {
+  if (gtk_window_is_maximized(GTK_WINDOW(window)))
+    gtk_window_unmaximize(GTK_WINDOW(window));
+  else
+    gtk_window_maximize(GTK_WINDOW(window));
+}
+
+void on_state_flags_changed(GtkWidget*, GtkStateFlags, gpointer overlay) {
+  gtk_widget_queue_draw(GTK_WIDGET(overlay));
+}
+
+GtkWidget* make_button(const char* style_class, const char* tooltip, GCallback on_clicked, GtkWindow* window,
+                       GtkWidget* overlay) {
+  GtkWidget* button = gtk_button_new();
+  gtk_widget_set_size_request(button, kWindowButtonSize, kWindowButtonSize);
+  gtk_widget_set_can_focus(button, FALSE);
+  gtk_widget_set_tooltip_text(button, tooltip);
+  gtk_widget_set_name(button, style_class);
+  GtkStyleContext* style = gtk_widget_get_style_context(button);
+  gtk_style_context_add_class(style, "zelvo-window-button");
+  gtk_style_context_add_class(style, style_class);
+  // The buttons live as long as the window; their handlers need no
+  // disconnection of their own.
+  g_signal_connect(button, "clicked", on_clicked, window);
+  g_signal_connect(button, "state-flags-changed", G_CALLBACK(on_state_flags_changed), overlay);
+  return button;
+}
+
+}  // namespace
+
+ButtonRowPlacement place_window_buttons(std::optional<LogicalPosition> requested) {
+  const double strip = requested ? requested->y : 28.0;
+  const double left = requested ? requested->x : 12.0;
+  ButtonRowPlacement placement;
+  placement.left = static_cast<int>(std::lround(std::max(0.0, left)));
+  placement.top = static_cast<int>(std::lround(std::max(0.0, (strip - kWindowButtonSize) / 2.0)));
+  return placement;
+}
+
+GtkWidget* make_window_buttons(GtkWindow* window, GtkWidget* overlay, ButtonRowPlacement placement) {
+  install_css_once();
+  GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, kWindowButtonSpacing);
+  gtk_widget_set_name(row, "zelvo-window-buttons");
+  gtk_widget_set_halign(row, GTK_ALIGN_START);
+  gtk_widget_set_valign(row, GTK_ALIGN_START);
+  gtk_widget_set_margin_start(row, placement.left);
+  gtk_widget_set_margin_top(row, placement.top);
+  gtk_box_pack_start(GTK_BOX(row), make_button("close", "Fechar", G_CALLBACK(on_close_clicked), window, overlay),
+                     FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row),
+                     make_button("minimize", "Minimizar", G_CALLBACK(on_minimize_clicked), window, overlay), FALSE,
+                     FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), make_button("zoom", "Zoom", G_CALLBACK(on_zoom_clicked), window, overlay),
+                     FALSE, FALSE, 0);
+  return row;
+}
+
+}  // namespace zelvo::shell::gtk

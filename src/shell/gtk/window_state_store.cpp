@@ -1,0 +1,143 @@
+#include "shell/gtk/window_state_store.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include "shell/gtk/signal_connection.h"
+
+namespace zelvo::shell::gtk {
+
+struct WindowStateStore::Tracked {
+  Tracked(WindowStateStore& store, GtkWindow* window, std::string label)
+      : store(store), window(window), label(std::move(label)) {
+    // The weak pointer turns null when the window is finalized, so the store
+    // never reads a window that is gone.
+    g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&this->window));
+  }
+  ~Tracked() {
+    if (window) g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
+  }
+  Tracked(const Tracked&) = delete;
+  Tracked& operator=(const Tracked&) = delete;
+
+  WindowStateStore& store;
+  GtkWindow* window;
+  std::string label;
+  bool fullscreen = false;
+  SignalConnection configure;
+  SignalConnection state_change;
+  SignalConnection destroy;
+};
+
+namespace {
+
+using Tracked = WindowStateStore::Tracked;
+
+std::vector<DisplayArea> present_displays(GtkWindow* window) {
+  std::vector<DisplayArea> displays;
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  const int count = gdk_display_get_n_monitors(display);
+  for (int i = 0; i < count; ++i) {
+    GdkRectangle area{};
+    gdk_monitor_get_geometry(gdk_display_get_monitor(display, i), &area);
+    displays.push_back({{double(area.x), double(area.y)}, {double(area.width), double(area.height)}});
+  }
+  return displays;
+}
+
+int whole(double value) { return static_cast<int>(std::lround(value)); }
+
+// Reads the window's state into `state`. The size and position are taken
+// only while the window is in its normal state, so the remembered geometry is
+// the one to return to when the user un-maximizes a restored window.
+void capture(const Tracked& tracked, WindowState& state) {
+  GtkWindow* window = tracked.window;
+  state.maximized = gtk_window_is_maximized(window);
+  state.fullscreen = tracked.fullscreen;
+  state.decorated = gtk_window_get_decorated(window);
+  if (state.maximized || state.fullscreen) return;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window, &width, &height);
+  if (width > 0 && height > 0) state.size = {double(width), double(height)};
+  int x = 0;
+  int y = 0;
+  gtk_window_get_position(window, &x, &y);
+  state.position = LogicalPosition{double(x), double(y)};
+}
+
+// Records the window's state in the store's memory; for a window that is
+// hidden, what was recorded while it was shown stays.
+void remember(Tracked& tracked, WindowStates& states) {
+  if (!tracked.window || !gtk_widget_get_visible(GTK_WIDGET(tracked.window))) return;
+  auto [entry, inserted] = states.try_emplace(tracked.label);
+  capture(tracked, entry->second);
+}
+
+}  // namespace
+
+WindowStateStore::WindowStateStore(std::filesystem::path file, std::function<bool(std::string_view)> filter)
+    : file_(std::move(file)), filter_(std::move(filter)) {}
+
+WindowStateStore::~WindowStateStore() = default;
+
+void WindowStateStore::load() { states_ = read_window_state_file(file_, filter_); }
+
+std::optional<WindowState> WindowStateStore::remembered(std::string_view label) const {
+  auto found = states_.find(label);
+  if (found == states_.end()) return std::nullopt;
+  return found->second;
+}
+
+void WindowStateStore::apply(GtkWindow* window, const std::string& label) {
+  if (!window || !accepts(label)) return;
+  auto found = states_.find(label);
+  if (found == states_.end()) return;
+  const WindowState& state = found->second;
+
+  gtk_window_set_decorated(window, state.decorated ? TRUE : FALSE);
+  // Before the first show, resize overrides the default size the window was
+  // created with; the window manager still keeps it within the screen.
+  gtk_window_resize(window, std::max(1, whole(state.size.width)), std::max(1, whole(state.size.height)));
+  if (state.position && lies_on_a_display(*state.position, state.size, present_displays(window))) {
+    gtk_window_move(window, whole(state.position->x), whole(state.position->y));
+  }
+  if (state.maximized) gtk_window_maximize(window);
+  if (state.fullscreen) gtk_window_fullscreen(window);
+}
+
+void WindowStateStore::track(GtkWindow* window, const std::string& label) {
+  if (!window || !accepts(label)) return;
+  auto tracked = std::make_unique<Tracked>(*this, window, label);
+  if (auto known = states_.find(label); known != states_.end()) tracked->fullscreen = known->second.fullscreen;
+
+  auto on_configure = +[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
+    auto* self = static_cast<Tracked*>(data);
+    remember(*self, self->store.states_);
+    return FALSE;  // others still see the event
+  };
+  auto on_state_change = +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
+    auto* self = static_cast<Tracked*>(data);
+    // GTK 3 has no getter for full-screen, so the last state event tells.
+    self->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    remember(*self, self->store.states_);
+    return FALSE;
+  };
+  auto on_destroy = +[](GtkWidget*, gpointer data) {
+    auto* self = static_cast<Tracked*>(data);
+    remember(*self, self->store.states_);
+  };
+  tracked->configure = SignalConnection(window, "configure-event", G_CALLBACK(on_configure), tracked.get());
+  tracked->state_change =
+      SignalConnection(window, "window-state-event", G_CALLBACK(on_state_change), tracked.get());
+  tracked->destroy = SignalConnection(window, "destroy", G_CALLBACK(on_destroy), tracked.get());
+  tracked_.push_back(std::move(tracked));
+}
+
+void WindowStateStore::save() {
+  for (auto& tracked : tracked_) remember(*tracked, states_);
+  ignore_failure(write_window_state_file(file_, states_));
+}
+
+}  // namespace zelvo::shell::gtk

@@ -1,0 +1,62 @@
+#pragma once
+
+// Remembers the geometry of chosen windows across runs: reads the
+// window-state file at start, applies a window's remembered state before it
+// is first shown, follows its moves, resizes and state changes while the
+// application runs, and writes the file at exit.
+
+#include <gtk/gtk.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "shell/window_state_file.h"
+
+namespace zelvo::shell::gtk {
+
+class WindowStateStore {
+ public:
+  // Only windows whose label passes `filter` are restored and remembered.
+  WindowStateStore(std::filesystem::path file, std::function<bool(std::string_view)> filter);
+  ~WindowStateStore();
+  WindowStateStore(const WindowStateStore&) = delete;
+  WindowStateStore& operator=(const WindowStateStore&) = delete;
+
+  // Reads the file; a missing or unusable file leaves nothing remembered.
+  void load();
+
+  // Gives the window its remembered size, maximized, full-screen and
+  // decoration state, and its position when that lies on a display that is
+  // present. Call before the window is first shown.
+  void apply(GtkWindow* window, const std::string& label);
+
+  // Follows the window until it is destroyed or the store goes away.
+  void track(GtkWindow* window, const std::string& label);
+
+  // Takes the current state of every tracked window that is still shown and
+  // writes the file. A failed write is dropped: losing the placement must not
+  // disturb the exit.
+  void save();
+
+  // What is remembered for the label right now.
+  std::optional<WindowState> remembered(std::string_view label) const;
+
+  const std::filesystem::path& file() const { return file_; }
+
+  struct Tracked;
+
+ private:
+  bool accepts(std::string_view label) const { return !filter_ || filter_(label); }
+
+  std::filesystem::path file_;
+  std::function<bool(std::string_view)> filter_;
+  WindowStates states_;
+  std::vector<std::unique_ptr<Tracked>> tracked_;
+};
+
+}  // namespace zelvo::shell::gtk

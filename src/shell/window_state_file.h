@@ -1,0 +1,68 @@
+#pragma once
+
+// The remembered geometry of windows, by label, and the file that keeps it
+// between runs. Reading never fails: a file that is missing, empty, damaged
+// or of the wrong shape reads as "nothing remembered", so a bad file can only
+// cost the user their window placement, never the start of the application.
+// Writing replaces the file atomically, so a crash during a write leaves the
+// previous file in place.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/result.h"
+#include "shell/geometry.h"
+
+namespace zelvo::shell {
+
+// Everything remembered about one window except whether it was visible. The
+// size is the un-maximized size, so that a window restored as maximized
+// still has a sensible size once the user un-maximizes it.
+struct WindowState {
+  LogicalSize size;
+  std::optional<LogicalPosition> position;
+  bool maximized = false;
+  bool fullscreen = false;
+  bool decorated = true;
+
+  bool operator==(const WindowState&) const = default;
+};
+
+using WindowStates = std::map<std::string, WindowState, std::less<>>;
+using LabelFilter = std::function<bool(std::string_view label)>;
+
+// Parses the file's JSON text. Entries whose label the filter refuses, and
+// entries that lack a field or hold one of the wrong type, are left out; text
+// that is not a JSON object yields no entries at all.
+WindowStates parse_window_states(std::string_view text, const LabelFilter& filter);
+
+// The JSON text that parse_window_states reads back to the same states.
+std::string serialize_window_states(const WindowStates& states);
+
+// Reads and parses the file; any failure to read it yields no entries.
+WindowStates read_window_state_file(const std::filesystem::path& file, const LabelFilter& filter);
+
+// Writes the states to a temporary file next to `file`, flushes it to disk
+// and renames it over `file`. Creates the folder when it is missing. On any
+// failure the temporary file is removed and `file` is left as it was.
+Status write_window_state_file(const std::filesystem::path& file, const WindowStates& states);
+
+// A display's area in the desktop's logical coordinates.
+struct DisplayArea {
+  LogicalPosition origin;
+  LogicalSize size;
+};
+
+// Whether a window placed at `position` with `size` can be reached on one of
+// the displays: it must share at least a 48 x 48 square with one of them (or
+// all of itself, when smaller), enough to grab it. A remembered position on a
+// display that has gone away fails this test and is not applied.
+bool lies_on_a_display(LogicalPosition position, LogicalSize size, const std::vector<DisplayArea>& displays);
+
+}  // namespace zelvo::shell

@@ -1,0 +1,18 @@
+#pragma once
+
+// UTF-8 checks for the parser's input. The standard parses strings of
+// Unicode scalar values; input bytes that are not UTF-8 are first turned into
+// U+FFFD, as a browser does when it converts text to a USVString.
+
+#include <string>
+#include <string_view>
+
+namespace zelvo::url {
+
+bool is_valid_utf8(std::string_view input);
+
+// `input` with each byte that is not part of a valid sequence replaced by
+// U+FFFD.
+std::string replace_invalid_utf8(std::string_view input);
+
+}  // namespace zelvo::url

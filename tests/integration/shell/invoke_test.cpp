@@ -1,0 +1,340 @@
+// The invoke channel end to end: a page's call reaches the command handler
+// through the access check, refusals and unknown commands reject, every call
+// gets exactly one answer, and frames never reach native code.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "../page_scripts/local_http_server.h"
+#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/web_window.h"
+#include "shell_harness.h"
+
+namespace zelvo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+struct SeenCall {
+  std::string command;
+  std::string window;
+  std::string page;
+};
+
+// Records every access check and allows the commands of `allowed` to pages
+// of 127.0.0.1 only.
+struct Recorder {
+  std::mutex mutex;
+  std::vector<SeenCall> checks;
+  std::vector<SeenCall> handled;
+  std::vector<std::string> arguments;
+
+  shell::AccessPolicy policy(std::vector<std::string> allowed) {
+    return [this, allowed](std::string_view command, std::string_view label, const url::URL& page) {
+      std::lock_guard lock(mutex);
+      checks.push_back({std::string(command), std::string(label), page.href()});
+      return page.hostname() == "127.0.0.1" &&
+             std::find(allowed.begin(), allowed.end(), command) != allowed.end();
+    };
+  }
+  size_t check_count() {
+    std::lock_guard lock(mutex);
+    return checks.size();
+  }
+};
+
+const char* kInvokeScript = R"js(
+  try {
+    return { ok: true, value: await window.__ZELVO_SHELL__.invoke(COMMAND, ARGS) };
+  } catch (error) {
+    return { ok: false, type: typeof error, error };
+  }
+)js";
+
+std::string invoke_js(const std::string& command, const std::string& args) {
+  std::string script = kInvokeScript;
+  script.replace(script.find("COMMAND"), 7, "'" + command + "'");
+  script.replace(script.find("ARGS"), 4, args);
+  return script;
+}
+
+class InvokeChannel : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto server = LocalHttpServer::start({
+        {"/page", "<!doctype html><title>page</title><p>top</p>"},
+        {"/framed",
+         "<!doctype html><title>framed</title><script>window.frameReports = [];"
+         "addEventListener('message', (e) => frameReports.push(e.data));</script>"
+         "<iframe id=f></iframe>"},
+        {"/frame",
+         "<!doctype html><script>"
+         "const report = {};"
+         "report.bridge = typeof window.__ZELVO_SHELL__;"
+         "report.handlers = typeof (window.webkit && window.webkit.messageHandlers &&"
+         "  window.webkit.messageHandlers.zelvoShellInvoke);"
+         "try { parent.document.title; report.parentDocument = 'reachable'; }"
+         "catch (e) { report.parentDocument = 'blocked'; }"
+         "document.dispatchEvent(new CustomEvent('zelvo-shell:request', {detail: JSON.stringify("
+         "  {id: 'x:1', command: 'echo', args: {from: 'frame'}})}));"
+         "parent.postMessage(report, '*');"
+         "</script>"},
+    });
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    server_ = std::move(server).value();
+  }
+
+  std::string page(const std::string& host, const std::string& path) const {
+    return "http://" + host + ":" + std::to_string(server_->port()) + path;
+  }
+
+  std::unique_ptr<LocalHttpServer> server_;
+};
+
+shell::WindowDescription window_at(std::string label, std::string url) {
+  shell::WindowDescription description;
+  description.label = std::move(label);
+  description.url = std::move(url);
+  description.inner_size = shell::LogicalSize{500, 400};
+  return description;
+}
+
+shell::WindowHandle open_and_wait(shell::gtk::ShellApp& app, const std::string& label, const std::string& url) {
+  auto created = app.create_window(window_at(label, url));
+  EXPECT_TRUE(created.ok()) << (created.ok() ? "" : created.error().message);
+  if (!created.ok()) return nullptr;
+  EXPECT_TRUE(wait_for_js(created.value(),
+                          "document.readyState === 'complete' && location.href === '" + url + "'"));
+  return created.value();
+}
+
+TEST_F(InvokeChannel, AnAllowedCallReachesTheHandlerWithItsArgumentsAndWindow) {
+  Recorder recorder;
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  builder->set_command_handler([&](shell::Invocation& call) {
+    if (call.command != "echo") return false;
+    {
+      std::lock_guard lock(recorder.mutex);
+      recorder.handled.push_back({call.command, call.window ? call.window->label() : "", ""});
+      recorder.arguments.push_back(std::get<shell::JsonArguments>(call.arguments).text);
+    }
+    call.responder.resolve(std::get<shell::JsonArguments>(call.arguments).text);
+    return true;
+  });
+  const std::string url = page("127.0.0.1", "/page");
+  run_app(*builder, test_config(recorder.policy({"echo"})), [&](shell::gtk::ShellApp& app) {
+    auto window = open_and_wait(app, "main", url);
+    ASSERT_TRUE(window);
+    auto answer = run_js(window, invoke_js("echo", "{count: 3, text: 'olá', nested: {list: [1, null]}}"));
+    ASSERT_TRUE(answer.ok()) << answer.error().message;
+    EXPECT_EQ(answer.value(), nlohmann::json::parse(
+                                  R"({"ok": true, "value": {"count": 3, "text": "olá", "nested": {"list": [1, null]}}})"));
+
+    // The page's arguments are optional: none arrive as an empty object.
+    auto bare = run_js(window, "return await window.__ZELVO_SHELL__.invoke('echo');");
+    ASSERT_TRUE(bare.ok()) << bare.error().message;
+    EXPECT_EQ(bare.value(), nlohmann::json::object());
+
+    std::lock_guard lock(recorder.mutex);
+    ASSERT_EQ(recorder.handled.size(), 2u);
+    EXPECT_EQ(recorder.handled[0].window, "main");
+    ASSERT_FALSE(recorder.checks.empty());
+    EXPECT_EQ(recorder.checks[0].command, "echo");
+    EXPECT_EQ(recorder.checks[0].window, "main");
+    EXPECT_EQ(recorder.checks[0].page, url);
+  });
+}
+
+TEST_F(InvokeChannel, RefusedAndUnknownCommandsRejectWithText) {
+  Recorder recorder;
+  std::atomic<int> handler_calls{0};
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  builder->set_command_handler([&](shell::Invocation& call) {
+    ++handler_calls;
+    if (call.command == "fails") {
+      call.responder.reject(R"("endereço inválido")");
+      return true;
+    }
+    if (call.command == "fails_with_object") {
+      call.responder.reject(R"({"code":1})");
+      return true;
+    }
+    return false;
+  });
+  run_app(*builder, test_config(recorder.policy({"unknown", "fails", "fails_with_object"})),
+          [&](shell::gtk::ShellApp& app) {
+            auto window = open_and_wait(app, "backoffice", page("127.0.0.1", "/page"));
+            ASSERT_TRUE(window);
+            struct Case {
+              std::string command;
+              nlohmann::json expected_error;
+            };
+            const std::vector<Case> cases = {
+                {"secret", R"(command "secret" not allowed on window "backoffice" for this page)"},
+                {"unknown", R"(command "unknown" not found)"},
+                {"fails", "endereço inválido"},
+                {"fails_with_object", R"({"code":1})"},
+            };
+            for (const auto& c : cases) {
+              auto answer = run_js(window, invoke_js(c.command, "{}"));
+              ASSERT_TRUE(answer.ok()) << answer.error().message;
+              EXPECT_EQ(answer.value()["ok"], false) << c.command;
+              EXPECT_EQ(answer.value()["type"], "string") << c.command;
+              EXPECT_EQ(answer.value()["error"], c.expected_error) << c.command;
+            }
+            // The refused call never reached the handler.
+            EXPECT_EQ(handler_calls.load(), 3);
+          });
+}
+
+TEST_F(InvokeChannel, EveryCallGetsExactlyOneAnswer) {
+  Recorder recorder;
+  std::mutex mutex;
+  std::vector<shell::Responder> kept;
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  shell::App* running = nullptr;
+  builder->set_command_handler([&](shell::Invocation& call) {
+    if (call.command == "drop") return true;  // the responder goes away unanswered
+    if (call.command == "twice") {
+      call.responder.resolve("1");
+      call.responder.resolve("2");
+      call.responder.reject(R"("late")");
+      return true;
+    }
+    if (call.command == "answered_but_not_taken") {
+      call.responder.resolve(R"("mine")");
+      return false;
+    }
+    if (call.command == "later") {
+      // Answered from a worker thread, after the handler returned.
+      running->spawn([responder = call.responder]() mutable {
+        std::this_thread::sleep_for(100ms);
+        responder.resolve(R"({"from":"worker"})");
+      });
+      return true;
+    }
+    if (call.command == "kept_then_dropped") {
+      std::lock_guard lock(mutex);
+      kept.push_back(call.responder);
+      return true;
+    }
+    return false;
+  });
+  run_app(*builder,
+          test_config(recorder.policy({"drop", "twice", "answered_but_not_taken", "later", "kept_then_dropped"})),
+          [&](shell::gtk::ShellApp& app) {
+            running = &app;
+            auto window = open_and_wait(app, "main", page("127.0.0.1", "/page"));
+            ASSERT_TRUE(window);
+
+            auto dropped = run_js(window, invoke_js("drop", "{}"));
+            ASSERT_TRUE(dropped.ok()) << dropped.error().message;
+            EXPECT_EQ(dropped.value()["ok"], false);
+            EXPECT_EQ(dropped.value()["error"], R"(command "drop" ended without an answer)");
+
+            auto twice = run_js(window, invoke_js("twice", "{}"));
+            ASSERT_TRUE(twice.ok());
+            EXPECT_EQ(twice.value(), nlohmann::json::parse(R"({"ok": true, "value": 1})"));
+
+            auto mine = run_js(window, invoke_js("answered_but_not_taken", "{}"));
+            ASSERT_TRUE(mine.ok());
+            EXPECT_EQ(mine.value(), nlohmann::json::parse(R"({"ok": true, "value": "mine"})"));
+
+            auto later = run_js(window, invoke_js("later", "{}"));
+            ASSERT_TRUE(later.ok()) << later.error().message;
+            EXPECT_EQ(later.value(), nlohmann::json::parse(R"({"ok": true, "value": {"from": "worker"}})"));
+
+            // A responder kept by the application: the promise stays pending
+            // until the last copy goes away, then rejects once.
+            auto pending = run_js(window,
+                                  "window.settled = [];"
+                                  "window.__ZELVO_SHELL__.invoke('kept_then_dropped', {}).then("
+                                  "  (v) => settled.push(['ok', v]), (e) => settled.push(['error', e]));"
+                                  "return true;");
+            ASSERT_TRUE(pending.ok());
+            ASSERT_TRUE(wait_until([&] {
+              std::lock_guard lock(mutex);
+              return kept.size() == 1;
+            }));
+            std::this_thread::sleep_for(200ms);
+            EXPECT_EQ(run_js(window, "return settled.length;").value_or(nlohmann::json(-1)), 0);
+            {
+              std::lock_guard lock(mutex);
+              kept.clear();
+            }
+            EXPECT_TRUE(wait_for_js(window, "settled.length === 1"));
+            std::this_thread::sleep_for(200ms);
+            auto settled = run_js(window, "return settled;");
+            ASSERT_TRUE(settled.ok());
+            EXPECT_EQ(settled.value(), nlohmann::json::parse(
+                                           R"([["error", "command \"kept_then_dropped\" ended without an answer"]])"));
+          });
+}
+
+TEST_F(InvokeChannel, FramesOfAnotherOriginCannotReachTheChannel) {
+  Recorder recorder;
+  std::atomic<int> handler_calls{0};
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  builder->set_command_handler([&](shell::Invocation& call) {
+    ++handler_calls;
+    call.responder.resolve("null");
+    return true;
+  });
+  const std::string top = page("127.0.0.1", "/framed");
+  run_app(*builder, test_config(recorder.policy({"echo"})), [&](shell::gtk::ShellApp& app) {
+    auto window = open_and_wait(app, "main", top);
+    ASSERT_TRUE(window);
+    // The frame comes from the other origin of the same server.
+    auto started = run_js(window,
+                          "document.getElementById('f').src = 'http://localhost:" + std::to_string(server_->port()) +
+                              "/frame'; return true;");
+    ASSERT_TRUE(started.ok());
+    ASSERT_TRUE(wait_for_js(window, "frameReports.length > 0"));
+    auto report = run_js(window, "return frameReports[frameReports.length - 1];");
+    ASSERT_TRUE(report.ok());
+    EXPECT_EQ(report.value()["bridge"], "undefined");
+    EXPECT_EQ(report.value()["handlers"], "undefined");
+    EXPECT_EQ(report.value()["parentDocument"], "blocked");
+
+    // The frame's forged request went nowhere; the top document still works.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(handler_calls.load(), 0);
+    {
+      std::lock_guard lock(recorder.mutex);
+      for (const auto& check : recorder.checks) EXPECT_EQ(check.page.find("localhost"), std::string::npos);
+    }
+    auto own = run_js(window, invoke_js("echo", "{}"));
+    ASSERT_TRUE(own.ok());
+    EXPECT_EQ(own.value()["ok"], true);
+    EXPECT_EQ(handler_calls.load(), 1);
+  });
+}
+
+TEST_F(InvokeChannel, TheBridgeObjectCannotBeReplaced) {
+  Recorder recorder;
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  run_app(*builder, test_config(recorder.policy({})), [&](shell::gtk::ShellApp& app) {
+    auto window = open_and_wait(app, "main", page("127.0.0.1", "/page"));
+    ASSERT_TRUE(window);
+    auto answer = run_js(window,
+                         "const before = window.__ZELVO_SHELL__;"
+                         "try { window.__ZELVO_SHELL__ = {}; } catch (e) {}"
+                         "try { before.invoke = null; } catch (e) {}"
+                         "return {"
+                         "  same: window.__ZELVO_SHELL__ === before,"
+                         "  invoke: typeof before.invoke,"
+                         "  frozen: Object.isFrozen(before),"
+                         "  listed: Object.keys(window).includes('__ZELVO_SHELL__'),"
+                         "};");
+    ASSERT_TRUE(answer.ok()) << answer.error().message;
+    EXPECT_EQ(answer.value(),
+              nlohmann::json::parse(R"({"same": true, "invoke": "function", "frozen": true, "listed": false})"));
+  });
+}
+
+}  // namespace
+}  // namespace zelvo::testing

@@ -1,0 +1,232 @@
+#include "core/command_dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_test_support.h"
+#include "core/badge_command.h"
+
+namespace zelvo {
+namespace {
+
+using testing::call_command;
+using testing::FakeApp;
+using testing::PageAnswer;
+using Lines = std::vector<std::string>;
+
+shell::Arguments json(std::string text) { return shell::JsonArguments{std::move(text)}; }
+
+const PageAnswer kNull{true, "null"};
+PageAnswer rejected(const std::string& quoted_text) { return {false, quoted_text}; }
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  DispatcherTest() {
+    app.add_window("main");
+    app.add_window("backoffice");
+    app.log()->clear();
+  }
+  FakeApp app;
+};
+
+TEST_F(DispatcherTest, NamesMustMatchWhole) {
+  const char* names[] = {"Set_badge", "SET_BADGE", "set_badge ", " set_badge", "set-badge", "notify\n",
+                         "Notify",    "open-outside", "open_outsid", "", "shell:print"};
+  for (const char* name : names) {
+    auto outcome = call_command(app, name, json(R"({"count": 1, "title": "t", "body": "b", "url": "https://a.b"})"));
+    EXPECT_FALSE(outcome->handled) << "`" << name << "`";
+    EXPECT_TRUE(outcome->answers.empty()) << "`" << name << "`";
+  }
+  // Nothing ran: only the calling window was looked up.
+  for (const auto& line : app.log()->commands()) ADD_FAILURE() << line;
+}
+
+struct BadgeCase {
+  const char* arguments;
+  Lines shell_calls;
+  PageAnswer answer;
+};
+
+TEST_F(DispatcherTest, SetBadge) {
+  const BadgeCase cases[] = {
+      {R"({"count": 1})", {"main: set_badge_count 1"}, kNull},
+      {R"({"count": 12})", {"main: set_badge_count 12"}, kNull},
+      {R"({"count": 100000})", {"main: set_badge_count 100000"}, kNull},
+      {R"({"count": 9223372036854775807})", {"main: set_badge_count 9223372036854775807"}, kNull},
+      {R"({"count": 0})", {"main: set_badge_count none"}, kNull},
+      {R"({"count": -5})", {"main: set_badge_count none"}, kNull},
+      {R"({"count": -9223372036854775808})", {"main: set_badge_count none"}, kNull},
+      {R"({"count": null})", {"main: set_badge_label \u2022"}, kNull},
+      {R"({})", {"main: set_badge_label \u2022"}, kNull},
+      {R"({"count": 1.5})", {}, {false, ""}},
+      {R"({"count": "12"})", {}, {false, ""}},
+      {R"({"count": true})", {}, {false, ""}},
+      {R"({"count": 9223372036854775808})", {}, {false, ""}},
+  };
+  for (const auto& c : cases) {
+    auto outcome = call_command(app, "set_badge", json(c.arguments));
+    EXPECT_TRUE(outcome->handled) << c.arguments;
+    EXPECT_EQ(app.log()->take_commands(), c.shell_calls) << c.arguments;
+    ASSERT_EQ(outcome->answers.size(), 1u) << c.arguments;
+    const PageAnswer& answer = outcome->answers.front();
+    EXPECT_EQ(answer.ok, c.answer.ok) << c.arguments;
+    if (c.answer.ok) {
+      EXPECT_EQ(answer.json, c.answer.json) << c.arguments;
+    } else {
+      EXPECT_EQ(answer.json.rfind("\"invalid args `count` for command `set_badge`: ", 0), 0u) << answer.json;
+    }
+  }
+}
+
+TEST_F(DispatcherTest, SetBadgeSequenceThreeNullZero) {
+  for (const char* arguments : {R"({"count": 3})", R"({"count": null})", R"({"count": 0})"}) {
+    EXPECT_EQ(call_command(app, "set_badge", json(arguments))->answers, std::vector<PageAnswer>{kNull});
+  }
+  EXPECT_EQ(app.log()->commands(),
+            (Lines{"main: set_badge_count 3", "main: set_badge_label \u2022", "main: set_badge_count none"}));
+}
+
+TEST_F(DispatcherTest, SetBadgePassesTheShellsErrorOn) {
+  app.window("main")->fail("set_badge_count");
+  auto outcome = call_command(app, "set_badge", json(R"({"count": 2})"));
+  EXPECT_TRUE(outcome->handled);
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{rejected("\"window `main`: set_badge_count failed\"")});
+}
+
+TEST_F(DispatcherTest, SetBadgeGoesThroughTheCallingWindow) {
+  auto outcome = call_command(app, "set_badge", json(R"({"count": 2})"), "backoffice");
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{kNull});
+  EXPECT_EQ(app.log()->commands(), Lines{"backoffice: set_badge_count 2"});
+}
+
+TEST_F(DispatcherTest, SetBadgeWithoutAWindowIsRefused) {
+  auto outcome = call_command(app, "set_badge", json(R"({"count": 2})"), "gone");
+  EXPECT_TRUE(outcome->handled);
+  ASSERT_EQ(outcome->answers.size(), 1u);
+  EXPECT_FALSE(outcome->answers.front().ok);
+  EXPECT_TRUE(app.log()->commands().empty());
+}
+
+TEST_F(DispatcherTest, NotifyAnswersWhenTheServiceDoes) {
+  app.notification_service.answer = testing::FakeNotifications::Answer::Later;
+  auto outcome = call_command(app, "notify", json(R"({"title": "Nova venda", "body": "Pedido 42"})"));
+  EXPECT_TRUE(outcome->handled);
+  EXPECT_TRUE(outcome->answers.empty());  // not before the service has answered
+  ASSERT_EQ(app.notification_service.pending(), 1u);
+  app.notification_service.answer_pending(Status{});
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{kNull});
+  EXPECT_EQ(app.log()->commands(), Lines{"notifications: show \"Nova venda\" \"Pedido 42\""});
+}
+
+TEST_F(DispatcherTest, NotifyPassesTheServicesErrorOn) {
+  app.notification_service.result = make_error("GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: no daemon");
+  auto outcome = call_command(app, "notify", json(R"({"title": "", "body": ""})"));
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{rejected(
+                                  "\"GDBus.Error:org.freedesktop.DBus.Error.ServiceUnknown: no daemon\"")});
+  EXPECT_EQ(app.log()->commands(), Lines{"notifications: show \"\" \"\""});
+}
+
+TEST_F(DispatcherTest, NotifyShortensTitleAndBody) {
+  const std::string title(121, 't');
+  const std::string body(401, 'b');
+  auto outcome = call_command(app, "notify", json(R"({"title": ")" + title + R"(", "body": ")" + body + R"("})"));
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{kNull});
+  ASSERT_EQ(app.notification_service.shown.size(), 1u);
+  EXPECT_EQ(app.notification_service.shown[0].title, std::string(120, 't'));
+  EXPECT_EQ(app.notification_service.shown[0].body, std::string(400, 'b'));
+}
+
+TEST_F(DispatcherTest, NotifyWithBadArgumentsShowsNothing) {
+  for (const char* arguments : {R"({"title": "t"})", R"({"title": null, "body": "b"})", R"({"body": "b"})"}) {
+    auto outcome = call_command(app, "notify", json(arguments));
+    EXPECT_TRUE(outcome->handled);
+    ASSERT_EQ(outcome->answers.size(), 1u) << arguments;
+    EXPECT_FALSE(outcome->answers.front().ok) << arguments;
+  }
+  EXPECT_TRUE(app.notification_service.shown.empty());
+}
+
+struct OutsideCase {
+  const char* url;
+  const char* handed_over;  // nullptr: nothing opened
+  PageAnswer answer;
+};
+
+TEST_F(DispatcherTest, OpenOutside) {
+  const OutsideCase cases[] = {
+      {"https://example.com", "https://example.com/", kNull},
+      {"HTTPS://Example.COM/a b?q=1#f", "https://example.com/a%20b?q=1#f", kNull},
+      {"http://127.0.0.1:18431/panel", "http://127.0.0.1:18431/panel", kNull},
+      {"MAILTO:ana@example.com", "mailto:ana@example.com", kNull},
+      {"tel:+5511999999999", "tel:+5511999999999", kNull},
+      {"sms:+5511999999999?body=oi", "sms:+5511999999999?body=oi", kNull},
+      {"whatsapp://send?phone=5511999999999", "whatsapp://send?phone=5511999999999", kNull},
+      {"", nullptr, rejected("\"endereço inválido\"")},
+      {"/panel/orders", nullptr, rejected("\"endereço inválido\"")},
+      {"https://", nullptr, rejected("\"endereço inválido\"")},
+      {"ftp://example.com/file", nullptr, rejected("\"o app não abre endereços ftp:\"")},
+      {"file:///etc/passwd", nullptr, rejected("\"o app não abre endereços file:\"")},
+      {"JavaScript:alert(1)", nullptr, rejected("\"o app não abre endereços javascript:\"")},
+      {"data:text/html,x", nullptr, rejected("\"o app não abre endereços data:\"")},
+      {"about:blank", nullptr, rejected("\"o app não abre endereços about:\"")},
+      {"zelvo://panel/x", nullptr, rejected("\"o app não abre endereços zelvo:\"")},
+      {"mailtox:ana@example.com", nullptr, rejected("\"o app não abre endereços mailtox:\"")},
+  };
+  for (const auto& c : cases) {
+    auto outcome = call_command(app, "open_outside", json(std::string(R"({"url": )") + "\"" + c.url + "\"}"));
+    EXPECT_TRUE(outcome->handled) << c.url;
+    EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{c.answer}) << c.url;
+    const Lines expected = c.handed_over ? Lines{std::string("opener: open ") + c.handed_over} : Lines{};
+    EXPECT_EQ(app.log()->take_commands(), expected) << c.url;
+  }
+}
+
+TEST_F(DispatcherTest, OpenOutsidePassesTheOpenersErrorOn) {
+  app.opener.failure_text = "Operation not supported";
+  auto outcome = call_command(app, "open_outside", json(R"({"url": "tel:123"})"));
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{rejected("\"Operation not supported\"")});
+}
+
+TEST_F(DispatcherTest, OpenOutsideWithBytesIsRefused) {
+  auto outcome = call_command(app, "open_outside", shell::ByteArguments{{1, 2, 3}});
+  EXPECT_TRUE(outcome->handled);
+  ASSERT_EQ(outcome->answers.size(), 1u);
+  EXPECT_FALSE(outcome->answers.front().ok);
+  EXPECT_TRUE(app.opener.opened.empty());
+}
+
+TEST(CommandDispatcher, LeavesCallsToTheShellUntilTheApplicationExists) {
+  auto slot = std::make_shared<AppSlot>();
+  auto handler = make_command_dispatcher(slot);
+  FakeApp app;
+  app.add_window("main");
+  int answers = 0;
+  shell::Invocation call{"set_badge", shell::JsonArguments{"{}"}, app.get_window("main"),
+                         shell::Responder([&](bool, std::string) { ++answers; })};
+  EXPECT_FALSE(handler(call));
+  EXPECT_EQ(answers, 0);
+
+  slot->set(&app);
+  EXPECT_TRUE(handler(call));
+  EXPECT_EQ(answers, 1);
+}
+
+TEST(BadgeOperation, CountMapping) {
+  const std::pair<std::optional<int64_t>, BadgeOperation> cases[] = {
+      {std::nullopt, SetBadgeLabel{"\u2022"}},
+      {int64_t{0}, SetBadgeCount{std::nullopt}},
+      {int64_t{-1}, SetBadgeCount{std::nullopt}},
+      {std::numeric_limits<int64_t>::min(), SetBadgeCount{std::nullopt}},
+      {int64_t{1}, SetBadgeCount{1}},
+      {std::numeric_limits<int64_t>::max(), SetBadgeCount{std::numeric_limits<int64_t>::max()}},
+  };
+  for (const auto& [count, operation] : cases) {
+    EXPECT_TRUE(badge_operation_for(count) == operation) << (count ? std::to_string(*count) : "none");
+  }
+  EXPECT_EQ(kBadgeMark.size(), 3u);  // U+2022 in UTF-8
+}
+
+}  // namespace
+}  // namespace zelvo

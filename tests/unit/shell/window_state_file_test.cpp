@@ -1,0 +1,218 @@
+#include "shell/window_state_file.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace zelvo::shell {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool only_main(std::string_view label) { return label == "main"; }
+
+WindowState sample_state() {
+  WindowState state;
+  state.size = {1280, 800};
+  state.position = LogicalPosition{-40, 120};
+  state.maximized = true;
+  state.fullscreen = false;
+  state.decorated = false;
+  return state;
+}
+
+class WindowStateFileTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/window-state-test-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    folder_ = pattern;
+    file_ = folder_ / "br.example" / ".window-state.json";
+  }
+  void TearDown() override { fs::remove_all(folder_); }
+
+  void put(const std::string& text) {
+    fs::create_directories(file_.parent_path());
+    std::ofstream(file_, std::ios::binary) << text;
+  }
+  std::string contents() const {
+    std::ifstream in(file_, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+  // Every file in the state folder except the state file itself.
+  std::vector<fs::path> leftovers() const {
+    std::vector<fs::path> found;
+    for (const auto& entry : fs::directory_iterator(file_.parent_path()))
+      if (entry.path() != file_) found.push_back(entry.path());
+    return found;
+  }
+
+  fs::path folder_;
+  fs::path file_;
+};
+
+TEST_F(WindowStateFileTest, RoundTripKeepsEveryField) {
+  WindowStates states{{"main", sample_state()}};
+  WindowState unplaced;
+  unplaced.size = {800.5, 600.25};
+  states.emplace("main-unplaced", unplaced);
+
+  ASSERT_TRUE(write_window_state_file(file_, states).ok());
+  EXPECT_EQ(read_window_state_file(file_, nullptr), states);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(WindowStateFileTest, MissingFileAndFolderReadAsEmpty) {
+  EXPECT_TRUE(read_window_state_file(file_, only_main).empty());
+}
+
+TEST_F(WindowStateFileTest, WriteReplacesAnEarlierFile) {
+  ASSERT_TRUE(write_window_state_file(file_, {{"main", sample_state()}}).ok());
+  WindowState later = sample_state();
+  later.maximized = false;
+  later.size = {640, 480};
+  ASSERT_TRUE(write_window_state_file(file_, {{"main", later}}).ok());
+  EXPECT_EQ(read_window_state_file(file_, only_main), (WindowStates{{"main", later}}));
+}
+
+// Files that must all read as "nothing remembered" for `main`.
+TEST_F(WindowStateFileTest, UnusableFilesReadAsEmpty) {
+  const std::string valid = serialize_window_states({{"main", sample_state()}});
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"empty file", ""},
+      {"blanks only", " \n\t"},
+      {"truncated", valid.substr(0, valid.size() / 2)},
+      {"not JSON", "main: 1280x800"},
+      {"array at the top", "[{\"main\": {}}]"},
+      {"string at the top", "\"main\""},
+      {"null at the top", "null"},
+      {"entry is a number", R"({"main": 3})"},
+      {"entry is empty", R"({"main": {}})"},
+      {"width is a string",
+       R"({"main": {"width": "1280", "height": 800, "maximized": false, "fullscreen": false, "decorated": true}})"},
+      {"height missing", R"({"main": {"width": 1280, "maximized": false, "fullscreen": false, "decorated": true}})"},
+      {"zero width", R"({"main": {"width": 0, "height": 800, "maximized": false, "fullscreen": false, "decorated": true}})"},
+      {"negative height",
+       R"({"main": {"width": 10, "height": -8, "maximized": false, "fullscreen": false, "decorated": true}})"},
+      {"maximized is a number",
+       R"({"main": {"width": 10, "height": 8, "maximized": 1, "fullscreen": false, "decorated": true}})"},
+      {"decorated is null",
+       R"({"main": {"width": 10, "height": 8, "maximized": false, "fullscreen": false, "decorated": null}})"},
+      {"x without y",
+       R"({"main": {"width": 10, "height": 8, "x": 5, "maximized": false, "fullscreen": false, "decorated": true}})"},
+      {"y is a string",
+       R"({"main": {"width": 10, "height": 8, "x": 5, "y": "7", "maximized": false, "fullscreen": false, "decorated": true}})"},
+      {"binary junk", std::string("\x89PNG\r\n\x1a\n\0\0", 10)},
+  };
+  for (const auto& [name, text] : cases) {
+    put(text);
+    EXPECT_TRUE(read_window_state_file(file_, only_main).empty()) << name;
+    EXPECT_TRUE(parse_window_states(text, only_main).empty()) << name;
+  }
+}
+
+TEST_F(WindowStateFileTest, ADamagedEntryDoesNotCostTheOthers) {
+  const std::string text = R"({
+    "broken": {"width": "wide"},
+    "main": {"width": 900, "height": 700, "x": 10, "y": 20,
+             "maximized": false, "fullscreen": true, "decorated": true}
+  })";
+  WindowStates states = parse_window_states(text, nullptr);
+  ASSERT_EQ(states.size(), 1u);
+  const WindowState& main = states.at("main");
+  EXPECT_EQ(main.size, (LogicalSize{900, 700}));
+  EXPECT_EQ(main.position, (LogicalPosition{10, 20}));
+  EXPECT_TRUE(main.fullscreen);
+}
+
+TEST_F(WindowStateFileTest, LabelsThatTheFilterRefusesAreIgnored) {
+  WindowStates written{{"main", sample_state()}, {"backoffice", sample_state()}, {"popup-1", sample_state()}};
+  ASSERT_TRUE(write_window_state_file(file_, written).ok());
+  WindowStates read = read_window_state_file(file_, only_main);
+  ASSERT_EQ(read.size(), 1u);
+  EXPECT_EQ(read.begin()->first, "main");
+  // Label comparison is whole and byte for byte.
+  EXPECT_TRUE(parse_window_states(R"({"Main": {"width": 1, "height": 1, "maximized": false,
+      "fullscreen": false, "decorated": true}})", only_main).empty());
+}
+
+TEST_F(WindowStateFileTest, FailedTemporaryWriteLeavesTheOldFileIntact) {
+  ASSERT_TRUE(write_window_state_file(file_, {{"main", sample_state()}}).ok());
+  const std::string before = contents();
+
+  // A file-size limit smaller than the new text makes write() fail part way,
+  // as a full disk would. The limit is raised again before asserting.
+  WindowStates bigger;
+  for (int i = 0; i < 50; ++i) bigger.emplace("window-" + std::to_string(i), sample_state());
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto* previous_handler = ::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 64;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  Status status = write_window_state_file(file_, bigger);
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  ::signal(SIGXFSZ, previous_handler);
+
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().message.find("cannot write"), std::string::npos) << status.error().message;
+  EXPECT_EQ(contents(), before);
+  EXPECT_TRUE(leftovers().empty());
+}
+
+TEST_F(WindowStateFileTest, FailedRenameRemovesTheTemporaryFile) {
+  // A folder in the file's place cannot be replaced by a file.
+  fs::create_directories(file_ / "occupied");
+  Status status = write_window_state_file(file_, {{"main", sample_state()}});
+  ASSERT_FALSE(status.ok());
+  EXPECT_NE(status.error().message.find("cannot replace"), std::string::npos) << status.error().message;
+  EXPECT_TRUE(fs::is_directory(file_ / "occupied"));
+  EXPECT_TRUE(leftovers().empty());
+}
+
+}  // namespace
+}  // namespace zelvo::shell
+
+namespace zelvo::shell {
+namespace {
+
+TEST(LiesOnADisplayTest, NeedsAGrabbableOverlapWithAPresentDisplay) {
+  const std::vector<DisplayArea> two_displays = {
+      {{0, 0}, {1920, 1080}},
+      {{1920, 0}, {1280, 1024}},
+  };
+  struct Case {
+    const char* name;
+    LogicalPosition position;
+    LogicalSize size;
+    bool expected;
+  };
+  const std::vector<Case> cases = {
+      {"inside the first", {100, 100}, {800, 600}, true},
+      {"inside the second", {2000, 50}, {800, 600}, true},
+      {"straddling both", {1500, 100}, {800, 600}, true},
+      {"below the shorter second display", {2500, 1050}, {400, 300}, false},
+      {"left of everything", {-900, 100}, {800, 600}, false},
+      {"right of everything", {3200, 0}, {800, 600}, false},
+      {"only a 47-pixel strip visible", {-753, 100}, {800, 600}, false},
+      {"a 48-pixel square visible", {-752, -552}, {800, 600}, true},
+      {"a window smaller than the square, wholly inside", {10, 10}, {20, 20}, true},
+      {"a window smaller than the square, half outside", {-10, 10}, {20, 20}, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(lies_on_a_display(c.position, c.size, two_displays), c.expected) << c.name;
+  }
+  EXPECT_FALSE(lies_on_a_display({0, 0}, {800, 600}, {})) << "no display at all";
+}
+
+}  // namespace
+}  // namespace zelvo::shell
