@@ -17,6 +17,27 @@ sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "tests" / "e2e")
 import desktop  # noqa: E402
 
 
+def wait_for_paint(window, timeout=30):
+    """Waits until the page shows more than a blank background and stops changing.
+
+    The first paint of the page can come seconds after its load event on a
+    loaded machine with software rendering.
+    """
+    def sample():
+        shot = window.screenshot()
+        return tuple(shot.pixel(x * (shot.width - 1) // 39, y * (shot.height - 1) // 24)
+                     for y in range(25) for x in range(40))
+
+    deadline = time.monotonic() + timeout
+    previous = None
+    while time.monotonic() < deadline:
+        current = sample()
+        if len(set(current)) > 4 and current == previous:
+            return
+        previous = current
+        time.sleep(0.5)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("binary", help="the application binary")
@@ -31,8 +52,7 @@ def main():
         except desktop.TestFailure as failure:
             print(f"run: {failure}", file=sys.stderr)
             return 1
-        # Let the first paint reach the screen before taking the picture.
-        time.sleep(1.5)
+        wait_for_paint(window)
         geometry = window.geometry()
         shot = desktop.Screenshot.of_screen(0, 0, geometry.x + geometry.width + 40,
                                             geometry.y + geometry.height + 40)

@@ -9,6 +9,7 @@ the demo and the tests need:
   /download/<name>        a small text file sent as an attachment named <name>
   /broken-download/<name> an attachment whose connection is closed after part
                           of the announced body, so the download fails midway
+  /panel/...              files under panel-site/panel/, else the panel page
   /ready                  an empty answer; the panel page requests it once its
                           load event has fired, which marks "page ready"
 
@@ -109,9 +110,13 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         return super().do_HEAD()
 
     def _route_to_home_page(self, path):
-        # Every address under /panel shows the panel page, as the real panel's
+        # Files under /panel/ (the feature pages) are served as they are; every
+        # other address under /panel shows the panel page, as the real panel's
         # client-side routes do.
-        if self.home_page == "panel.html" and (path == "/panel" or path.startswith("/panel/")):
+        if self.home_page != "panel.html":
+            return
+        if path == "/panel" or (path.startswith("/panel/")
+                                and not os.path.isfile(self.translate_path(path))):
             self.path = "/panel.html"
 
     @staticmethod
@@ -160,19 +165,19 @@ def ascii_fallback(name):
     return "".join(c if 32 <= ord(c) < 127 and c not in "\"\\" else "_" for c in name)
 
 
-class DualStackAwareServer(http.server.ThreadingHTTPServer):
+class LoopbackServer(http.server.ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
 
-class IPv6Server(DualStackAwareServer):
+class IPv6Server(LoopbackServer):
     address_family = socket.AF_INET6
 
 
 def make_server(host, port, site_root, home_page, request_log):
     handler = type("Handler", (SiteHandler,), {
         "site_root": site_root, "home_page": home_page, "request_log": request_log})
-    server_class = IPv6Server if ":" in host else DualStackAwareServer
+    server_class = IPv6Server if ":" in host else LoopbackServer
     return server_class((host, port), handler)
 
 
@@ -199,10 +204,16 @@ def main(argv=None):
             print(f"serve.py: missing site folder {folder}", file=sys.stderr)
             return 2
 
-    servers = [
-        make_server("127.0.0.1", args.panel_port, panel_root, "panel.html", panel_log),
-        make_server("127.0.0.1", args.backoffice_port, backoffice_root, "index.html", backoffice_log),
-    ]
+    try:
+        servers = [
+            make_server("127.0.0.1", args.panel_port, panel_root, "panel.html", panel_log),
+            make_server("127.0.0.1", args.backoffice_port, backoffice_root, "index.html",
+                        backoffice_log),
+        ]
+    except OSError as error:
+        print(f"serve.py: cannot listen on ports {args.panel_port} and {args.backoffice_port}: {error}",
+              file=sys.stderr)
+        return 1
     # "localhost" may resolve to ::1 first; answer there too when the machine
     # has IPv6 loopback, so the back-office origin never depends on the order.
     try:

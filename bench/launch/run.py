@@ -135,25 +135,36 @@ def measure(program, env, idle_seconds, settle_seconds, timeout):
         check_alive(app, program)
         rss_kb, pss_kb = tree_memory(app.pid)
 
-        before = tree_snapshot(app.pid)
-        start = time.monotonic()
-        time.sleep(idle_seconds)
-        after = tree_snapshot(app.pid)
-        elapsed = time.monotonic() - start
+        # Snapshots once a second show when the idle CPU is spent, not only how much.
+        snapshots = [(time.monotonic(), tree_snapshot(app.pid))]
+        end = snapshots[0][0] + idle_seconds
+        while snapshots[-1][0] < end - 1e-3:
+            time.sleep(max(0.0, min(1.0, end - time.monotonic())))
+            snapshots.append((time.monotonic(), tree_snapshot(app.pid)))
         check_alive(app, program)
 
+    def tree_percent(earlier, later, by_name=None):
+        (t0, before), (t1, after) = earlier, later
+        total = 0.0
+        for pid, (name, ticks) in after.items():
+            # A process that started in between counts from zero.
+            share = 100.0 * (ticks - before.get(pid, (name, 0))[1]) / CLOCK_TICKS / (t1 - t0)
+            total += share
+            if by_name is not None:
+                by_name[name] += share
+        return total
+
     by_name = defaultdict(float)
-    for pid, (name, ticks) in after.items():
-        # A process that started during the idle window counts from zero.
-        used = ticks - before.get(pid, (name, 0))[1]
-        by_name[name] += 100.0 * used / CLOCK_TICKS / elapsed
+    idle = tree_percent(snapshots[0], snapshots[-1], by_name)
+    timeline = [tree_percent(a, b) for a, b in zip(snapshots, snapshots[1:])]
     return {
         "launch_s": launch,
         "rss_mb": rss_kb / 1024,
         "pss_mb": pss_kb / 1024,
-        "idle_cpu_pct": sum(by_name.values()),
+        "idle_cpu_pct": idle,
         "idle_by_process": dict(by_name),
-        "processes": len(after),
+        "idle_timeline": timeline,
+        "processes": len(snapshots[-1][1]),
     }
 
 
@@ -180,8 +191,8 @@ def print_report(results, programs, label):
     print(header)
     for key, title, fmt in METRICS:
         medians = [median([r[key] for r in results[p.name]]) for p in programs]
-        ratio = medians[0] / medians[1] if medians[1] else float("nan")
-        print(f"{title:28}" + "".join(f"{fmt.format(m):>12}" for m in medians) + f"{ratio:>12.2f}")
+        ratio = f"{medians[0] / medians[1]:.2f}" if medians[1] else "-"
+        print(f"{title:28}" + "".join(f"{fmt.format(m):>12}" for m in medians) + f"{ratio:>12}")
     for p in programs:
         names = sorted({n for r in results[p.name] for n in r["idle_by_process"]})
         parts = []
@@ -189,6 +200,11 @@ def print_report(results, programs, label):
             value = median([r["idle_by_process"].get(name, 0.0) for r in results[p.name]])
             parts.append(f"{name} {value:.2f}")
         print(f"  idle CPU of {p.name} by process (% of a core): " + ", ".join(parts))
+    for p in programs:
+        seconds = min(len(r["idle_timeline"]) for r in results[p.name])
+        line = " ".join(f"{median([r['idle_timeline'][i] for r in results[p.name]]):.1f}"
+                        for i in range(seconds))
+        print(f"  idle CPU of {p.name} second by second (% of a core): {line}")
 
 
 def parse_args():
@@ -203,6 +219,9 @@ def parse_args():
     parser.add_argument("--sandbox", choices=("on", "off"), default="on",
                         help="web-process sandbox of the bare window; the application always "
                              "turns it on, so keep the default for a fair comparison")
+    parser.add_argument("--bare-compositing", choices=("default", "never"), default="default",
+                        help="hardware-acceleration policy of the bare window's view ('never' turns "
+                             "GL compositing off through WebKitSettings)")
     parser.add_argument("--no-compositing", action="store_true",
                         help="run both with WEBKIT_DISABLE_COMPOSITING_MODE=1")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
@@ -223,9 +242,12 @@ def main():
     if args.no_compositing:
         env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
     programs = [Program("app", [args.app]),
-                Program("bare", [args.bare, f"--sandbox={args.sandbox}", page])]
+                Program("bare", [args.bare, f"--sandbox={args.sandbox}",
+                                 f"--compositing={args.bare_compositing}", page])]
 
     label = f"sandbox {args.sandbox}, page {page}"
+    if args.bare_compositing != "default":
+        label += f", bare window compositing {args.bare_compositing}"
     if env:
         label += ", env " + " ".join(f"{k}={v}" for k, v in sorted(env.items()))
     print(f"launch benchmark: {label}; idle window {args.idle_seconds:g} s, "

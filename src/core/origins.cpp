@@ -3,13 +3,11 @@
 #include <string>
 
 #include "core/build_info.h"
+#include "core/builtin_config.h"
 #include "core/outside_app_schemes.h"
 
 namespace zelvo {
 namespace {
-
-// The panel lives under this path of the panel origin.
-constexpr std::string_view kPanelPathOnOrigin = "/panel";
 
 // An origin text must parse to a web URL that consists of nothing but its
 // origin: anything after the host would silently change the panel URL and
@@ -38,7 +36,7 @@ Result<Origins> make_origins(std::string_view panel_origin, std::string_view bac
 
   // The panel URL is the serialized origin with the panel path appended, so
   // that it carries no trailing slash.
-  const std::string panel_text = panel_root->origin().serialize() + std::string(kPanelPathOnOrigin);
+  const std::string panel_text = panel_root->origin().serialize() + std::string(kPanelPath);
   auto panel_url = url::URL::parse(panel_text);
   if (!panel_url) return make_error("o endereço do painel não é válido: " + panel_text);
 

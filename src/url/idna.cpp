@@ -2,9 +2,15 @@
 
 #include <unicode/uidna.h>
 
+#include <cstdint>
 #include <memory>
 
 #include "url/code_points.h"
+
+// UTS #46 processing comes from ICU's implementation. It reports every
+// problem as a separate error bit, so the checks that the URL Standard turns
+// off (CheckHyphens, VerifyDnsLength) are switched off by ignoring their
+// bits, and the ones it keeps (CheckBidi, CheckJoiners) are options.
 
 namespace zelvo::url {
 namespace {
@@ -84,6 +90,7 @@ struct IdnaClose {
   void operator()(UIDNA* idna) const { uidna_close(idna); }
 };
 
+// One processor for the whole process; ICU allows concurrent use of it.
 const UIDNA* uts46() {
   static const std::unique_ptr<UIDNA, IdnaClose> instance = [] {
     UErrorCode status = U_ZERO_ERROR;
@@ -96,6 +103,8 @@ const UIDNA* uts46() {
   return instance.get();
 }
 
+// The errors of CheckHyphens and VerifyDnsLength (which includes empty
+// labels): the URL Standard runs ToASCII with both set to false.
 constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
                                     UIDNA_ERROR_DOMAIN_NAME_TOO_LONG | UIDNA_ERROR_LEADING_HYPHEN |
                                     UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
@@ -104,6 +113,9 @@ constexpr uint32_t kIgnoredErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_
 
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
   std::string result;
+  // An ASCII domain is only lower-cased: with the STD3 rules off UTS #46
+  // maps nothing else in ASCII, and the URL Standard leaves ASCII labels,
+  // "xn--" ones included, unvalidated when it is not being strict.
   if (is_ascii(domain)) {
     result.assign(domain);
     ascii_lowercase(result);
@@ -112,6 +124,8 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     domain = mapped;
     const UIDNA* idna = uts46();
     if (!idna) return std::nullopt;
+    // Punycode output is ASCII and rarely longer than this; ICU tells the
+    // exact length when it is.
     result.resize(domain.size() * 4 + 64);
     UIDNAInfo info = UIDNA_INFO_INITIALIZER;
     UErrorCode status = U_ZERO_ERROR;
@@ -129,6 +143,7 @@ std::optional<std::string> domain_to_ascii(std::string_view domain) {
     if (U_FAILURE(status) || (info.errors & ~kIgnoredErrors) != 0) return std::nullopt;
     result.resize(static_cast<size_t>(length));
   }
+  // An empty result is a failure (a domain of ignored code points only).
   if (result.empty()) return std::nullopt;
   return result;
 }

@@ -1,8 +1,8 @@
 #pragma once
 
 // The URL Standard's "domain to ASCII" with beStrict false: UTS #46 ToASCII
-// with CheckHyphens, UseSTD3ASCIIRules and VerifyDnsLength off, CheckBidi and
-// CheckJoiners on, and nontransitional processing.
+// with CheckHyphens, UseSTD3ASCIIRules, VerifyDnsLength and
+// Transitional_Processing off, CheckBidi and CheckJoiners on.
 
 #include <optional>
 #include <string>

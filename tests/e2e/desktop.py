@@ -262,10 +262,6 @@ class MotifHints:
         return bool(self.flags & 2) and self.decorations == 0
 
 
-def _window_id(text):
-    return int(text, 16)
-
-
 @dataclass(frozen=True)
 class Window:
     """A client window as the window manager lists it (wmctrl -lp)."""
@@ -298,10 +294,11 @@ class Window:
 
     def property(self, name):
         """The raw xprop text of one property, or None when it is not set."""
-        text = _tool("xprop", "-id", self.hex_id, name, check_status=False)
-        if "not found" in text or "no such atom" in text or "=" not in text and ":" not in text:
+        text = _tool("xprop", "-id", self.hex_id, name, check_status=False).strip()
+        # xprop answers "NAME:  not found." for a property the window lacks.
+        if not text or text.endswith("not found.") or "no such atom" in text:
             return None
-        return text.strip()
+        return text
 
     def _cardinals(self, name):
         text = self.property(name)
@@ -407,7 +404,7 @@ def top_level_windows():
         # 0x01e00003  0 12345  hostname Title with spaces
         match = re.match(r"(0x[0-9a-f]+)\s+(-?\d+)\s+(\d+)\s+\S+\s?(.*)$", line)
         if match:
-            windows.append(Window(_window_id(match.group(1)), int(match.group(3)), match.group(4)))
+            windows.append(Window(int(match.group(1), 16), int(match.group(3)), match.group(4)))
     return windows
 
 

@@ -4,38 +4,42 @@
 
 namespace zelvo::testing {
 
-void CallLog::add(std::string line) {
+void CallLog::add(std::string line, Kind kind) {
   std::lock_guard lock(mutex_);
-  lines_.push_back(std::move(line));
+  lines_.push_back({std::move(line), kind});
+}
+
+std::vector<std::string> CallLog::texts(const std::vector<Line>& lines, bool commands_only) {
+  std::vector<std::string> result;
+  for (const auto& line : lines) {
+    if (!commands_only || line.kind == Kind::Command) result.push_back(line.text);
+  }
+  return result;
 }
 
 std::vector<std::string> CallLog::lines() const {
   std::lock_guard lock(mutex_);
-  return lines_;
+  return texts(lines_, false);
 }
 
-namespace {
-bool is_query(const std::string& line) { return !line.empty() && line.back() == '?'; }
-
-std::vector<std::string> without_queries(const std::vector<std::string>& lines) {
-  std::vector<std::string> commands;
-  for (const auto& line : lines) {
-    if (!is_query(line)) commands.push_back(line);
-  }
-  return commands;
+std::vector<std::string> CallLog::commands() const {
+  std::lock_guard lock(mutex_);
+  return texts(lines_, true);
 }
-}  // namespace
-
-std::vector<std::string> CallLog::commands() const { return without_queries(lines()); }
 
 std::vector<std::string> CallLog::take() {
   std::lock_guard lock(mutex_);
-  std::vector<std::string> recent(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
+  std::vector<Line> recent(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
   taken_ = lines_.size();
-  return recent;
+  return texts(recent, false);
 }
 
-std::vector<std::string> CallLog::take_commands() { return without_queries(take()); }
+std::vector<std::string> CallLog::take_commands() {
+  std::lock_guard lock(mutex_);
+  std::vector<Line> recent(lines_.begin() + static_cast<std::ptrdiff_t>(taken_), lines_.end());
+  taken_ = lines_.size();
+  return texts(recent, true);
+}
 
 void CallLog::clear() {
   std::lock_guard lock(mutex_);
@@ -52,7 +56,7 @@ bool FakeWindow::call(std::string_view operation, std::string_view detail, bool 
   if (!detail.empty()) line += " " + std::string(detail);
   if (fails) line += " (fails)";
   if (query) line += "?";
-  log_->add(std::move(line));
+  log_->add(std::move(line), query ? CallLog::Kind::Query : CallLog::Kind::Command);
   return fails;
 }
 
@@ -178,7 +182,7 @@ Status FakeUrlOpener::open(std::string_view url) {
 }
 
 Result<std::optional<shell::LinkList>> FakeDeepLinks::current_links() {
-  log_->add("deep_links: current_links?");
+  log_->add("deep_links: current_links?", CallLog::Kind::Query);
   return launch_links;
 }
 
@@ -213,7 +217,7 @@ void FakeApp::close_window(std::string_view label) {
 }
 
 shell::WindowHandle FakeApp::get_window(std::string_view label) {
-  log_->add("app: get_window " + std::string(label) + "?");
+  log_->add("app: get_window " + std::string(label) + "?", CallLog::Kind::Query);
   return window(label);
 }
 

@@ -22,10 +22,12 @@
 namespace zelvo::testing {
 
 // The lines that every fake writes, shared by an application and its windows.
-// Queries end in "?", so tests can look at the commands alone.
+// Query lines end in "?" for reading; each line also keeps its kind, so tests
+// can look at the commands alone.
 class CallLog {
  public:
-  void add(std::string line);
+  enum class Kind { Command, Query };
+  void add(std::string line, Kind kind = Kind::Command);
   std::vector<std::string> lines() const;
   std::vector<std::string> commands() const;  // the lines that are not queries
   // The lines since the last call of take(), or since the start.
@@ -34,8 +36,14 @@ class CallLog {
   void clear();
 
  private:
+  struct Line {
+    std::string text;
+    Kind kind;
+  };
+  static std::vector<std::string> texts(const std::vector<Line>& lines, bool commands_only);
+
   mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
+  std::vector<Line> lines_;
   size_t taken_ = 0;
 };
 

@@ -29,8 +29,14 @@ bool MainThread::enqueue(std::function<void()> run, std::function<void()> cancel
   if (!drain_scheduled_) {
     drain_scheduled_ = true;
     self_while_scheduled_ = weak_from_this().lock();
-    // One source drains the whole queue, so tasks run in the order sent.
-    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, &MainThread::drain_source, this, nullptr);
+    // One source drains the whole queue, so tasks run in the order sent. It
+    // is always attached, never run in place: g_main_context_invoke would run
+    // it on the calling thread whenever no loop owns the context.
+    GSource* source = g_idle_source_new();
+    g_source_set_priority(source, G_PRIORITY_DEFAULT);
+    g_source_set_callback(source, &MainThread::drain_source, this, nullptr);
+    g_source_attach(source, g_main_context_default());
+    g_source_unref(source);
   }
   return true;
 }

@@ -156,9 +156,11 @@ void DbusNotificationService::show(Notification notification, std::function<void
     send_notify(std::move(pending));
     return;
   }
+  // Read before release(): the order in which arguments are evaluated is unspecified.
+  const int timeout = pending->remaining_ms();
   g_dbus_connection_call(shared_->bus.get(), kBusName, kObjectPath, kInterface, "GetCapabilities", nullptr,
-                         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, pending->remaining_ms(), nullptr,
-                         on_capabilities_reply, pending.release());
+                         G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, on_capabilities_reply,
+                         pending.release());
 }
 
 }  // namespace zelvo::shell::gtk

@@ -11,16 +11,9 @@
 #include "shell/gtk/tray.h"
 #include "shell/gtk/unregistered_services.h"
 #include "shell/gtk/web_window.h"
-#if __has_include("shell/gtk/window_state_store.h")
 #include "shell/gtk/window_state_store.h"
-#define ZELVO_HAS_WINDOW_STATE_STORE 1
-#endif
 
 namespace zelvo::shell::gtk {
-
-#ifndef ZELVO_HAS_WINDOW_STATE_STORE
-class WindowStateStore {};
-#endif
 
 ShellApp::ShellApp(AppParts parts)
     : App(std::move(parts.state)),
@@ -158,9 +151,7 @@ int ShellApp::run(RunEventHandler handler) {
   }
   tasks.reset();
 
-#ifdef ZELVO_HAS_WINDOW_STATE_STORE
   if (ready_ && window_state_) window_state_->save();
-#endif
   if (held_) {
     held_ = false;
     g_application_release(application);
@@ -260,12 +251,10 @@ std::shared_ptr<WebWindow> ShellApp::window_for_view(WebKitWebView* view) const 
   return nullptr;
 }
 
-void ShellApp::before_first_show([[maybe_unused]] WebWindow& window) {
-#ifdef ZELVO_HAS_WINDOW_STATE_STORE
+void ShellApp::before_first_show(WebWindow& window) {
   if (!window_state_ || !window.gtk_window()) return;
   window_state_->apply(window.gtk_window(), window.label());
   window_state_->track(window.gtk_window(), window.label());
-#endif
 }
 
 void ShellApp::destroy_windows() {

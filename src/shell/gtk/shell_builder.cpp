@@ -12,10 +12,7 @@
 #include "shell/gtk/notification_service.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/url_opener.h"
-#if __has_include("shell/gtk/window_state_store.h")
 #include "shell/gtk/window_state_store.h"
-#define ZELVO_HAS_WINDOW_STATE_STORE 1
-#endif
 
 namespace zelvo::shell::gtk {
 
@@ -105,12 +102,10 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
         parts.deep_links_registered = true;
         break;
       case Service::WindowState:
-#ifdef ZELVO_HAS_WINDOW_STATE_STORE
         parts.window_state = std::make_unique<WindowStateStore>(
             std::filesystem::path(user_folder(g_get_user_data_dir(), config.identifier)) / window_state_.file_name,
             window_state_.filter);
         parts.window_state->load();
-#endif
         break;
       case Service::UrlOpener:
         parts.url_opener = std::make_unique<GioUrlOpener>();

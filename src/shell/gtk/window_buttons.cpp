@@ -26,7 +26,7 @@ constexpr const char* kButtonCss = R"css(
 .zelvo-window-button.close { background-color: #ff5f57; }
 .zelvo-window-button.minimize { background-color: #febc2e; }
 .zelvo-window-button.zoom { background-color: #28c840; }
-.zelvo-window-button:hover { filter: brightness(85%); box-shadow: inset 0 0 0 1px rgba(0, 0, 0, 0.25); }
+.zelvo-window-button:hover { box-shadow: inset 0 0 0 1px rgba(0, 0, 0, 0.35); }
 .zelvo-window-button:active { box-shadow: inset 0 0 0 6px rgba(0, 0, 0, 0.25); }
 )css";
 

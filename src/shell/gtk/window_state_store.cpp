@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 #include "shell/gtk/signal_connection.h"
@@ -16,7 +17,15 @@ struct WindowStateStore::Tracked {
     g_object_add_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&this->window));
   }
   ~Tracked() {
+    cancel_capture();
     if (window) g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
+  }
+  void cancel_capture() {
+    if (capture_source != 0) g_source_remove(std::exchange(capture_source, 0));
+  }
+  void drop_pending() {
+    cancel_capture();
+    pending.reset();
   }
   Tracked(const Tracked&) = delete;
   Tracked& operator=(const Tracked&) = delete;
@@ -25,6 +34,9 @@ struct WindowStateStore::Tracked {
   GtkWindow* window;
   std::string label;
   bool fullscreen = false;
+  // The normal geometry seen in the last configure event, waiting to settle.
+  std::optional<WindowState> pending;
+  guint capture_source = 0;
   SignalConnection configure;
   SignalConnection state_change;
   SignalConnection destroy;
@@ -48,15 +60,25 @@ std::vector<DisplayArea> present_displays(GtkWindow* window) {
 
 int whole(double value) { return static_cast<int>(std::lround(value)); }
 
-// Reads the window's state into `state`. The size and position are taken
-// only while the window is in its normal state, so the remembered geometry is
-// the one to return to when the user un-maximizes a restored window.
-void capture(const Tracked& tracked, WindowState& state) {
-  GtkWindow* window = tracked.window;
-  state.maximized = gtk_window_is_maximized(window);
+// How long the geometry must stay put before it is taken. Window managers
+// send the configure event of a maximize before or after the state change,
+// as they like; waiting a little lets the state change arrive first, so the
+// maximized geometry is never taken for the normal one.
+constexpr guint kSettleMs = 250;
+
+// Takes the flags: maximized, full-screen, decorations.
+void capture_flags(const Tracked& tracked, WindowState& state) {
+  state.maximized = gtk_window_is_maximized(tracked.window);
   state.fullscreen = tracked.fullscreen;
-  state.decorated = gtk_window_get_decorated(window);
-  if (state.maximized || state.fullscreen) return;
+  state.decorated = gtk_window_get_decorated(tracked.window);
+}
+
+// Takes the size and position, but only while the window is in its normal
+// state, so the remembered geometry is the one to return to when the user
+// un-maximizes a restored window.
+void capture_geometry(const Tracked& tracked, WindowState& state) {
+  GtkWindow* window = tracked.window;
+  if (gtk_window_is_maximized(window) || tracked.fullscreen) return;
   int width = 0;
   int height = 0;
   gtk_window_get_size(window, &width, &height);
@@ -67,12 +89,34 @@ void capture(const Tracked& tracked, WindowState& state) {
   state.position = LogicalPosition{double(x), double(y)};
 }
 
-// Records the window's state in the store's memory; for a window that is
-// hidden, what was recorded while it was shown stays.
-void remember(Tracked& tracked, WindowStates& states) {
-  if (!tracked.window || !gtk_widget_get_visible(GTK_WIDGET(tracked.window))) return;
-  auto [entry, inserted] = states.try_emplace(tracked.label);
-  capture(tracked, entry->second);
+// Whether the window can be read; for a window that is hidden, what was
+// recorded while it was shown stays.
+bool readable(const Tracked& tracked) {
+  return tracked.window && gtk_widget_get_visible(GTK_WIDGET(tracked.window));
+}
+
+// Updates the flags of a window that has an entry already; a window gets its
+// entry with its first normal geometry, since an entry needs a size.
+void remember_flags(Tracked& tracked, WindowStates& states) {
+  if (!readable(tracked)) return;
+  auto found = states.find(tracked.label);
+  if (found != states.end()) capture_flags(tracked, found->second);
+}
+
+// Stores the geometry that waited to settle, with the flags it was seen with.
+void commit_pending(Tracked& tracked, WindowStates& states) {
+  tracked.cancel_capture();
+  if (!tracked.pending) return;
+  states[tracked.label] = *std::exchange(tracked.pending, std::nullopt);
+}
+
+void remember_all(Tracked& tracked, WindowStates& states) {
+  commit_pending(tracked, states);
+  if (!readable(tracked)) return;
+  WindowState state = states.count(tracked.label) ? states[tracked.label] : WindowState{};
+  capture_flags(tracked, state);
+  capture_geometry(tracked, state);
+  if (state.size.width > 0 && state.size.height > 0) states[tracked.label] = state;
 }
 
 }  // namespace
@@ -114,29 +158,47 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
 
   auto on_configure = +[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
     auto* self = static_cast<Tracked*>(data);
-    remember(*self, self->store.states_);
+    self->drop_pending();
+    if (!readable(*self)) return FALSE;
+    WindowState seen = self->store.remembered(self->label).value_or(WindowState{});
+    capture_flags(*self, seen);
+    if (seen.maximized || seen.fullscreen) return FALSE;
+    capture_geometry(*self, seen);
+    self->pending = seen;
+    self->capture_source = g_timeout_add(
+        kSettleMs,
+        +[](gpointer data) -> gboolean {
+          auto* self = static_cast<Tracked*>(data);
+          self->capture_source = 0;
+          commit_pending(*self, self->store.states_);
+          return G_SOURCE_REMOVE;
+        },
+        self);
     return FALSE;  // others still see the event
   };
   auto on_state_change = +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
     auto* self = static_cast<Tracked*>(data);
     // GTK 3 has no getter for full-screen, so the last state event tells.
     self->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-    remember(*self, self->store.states_);
+    // A geometry still waiting to settle belongs to the change just made.
+    if (event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) self->drop_pending();
+    remember_flags(*self, self->store.states_);
     return FALSE;
   };
   auto on_destroy = +[](GtkWidget*, gpointer data) {
     auto* self = static_cast<Tracked*>(data);
-    remember(*self, self->store.states_);
+    remember_all(*self, self->store.states_);
   };
   tracked->configure = SignalConnection(window, "configure-event", G_CALLBACK(on_configure), tracked.get());
+  // After GTK's own handler, which is what updates gtk_window_is_maximized().
   tracked->state_change =
-      SignalConnection(window, "window-state-event", G_CALLBACK(on_state_change), tracked.get());
+      SignalConnection(window, "window-state-event", G_CALLBACK(on_state_change), tracked.get(), G_CONNECT_AFTER);
   tracked->destroy = SignalConnection(window, "destroy", G_CALLBACK(on_destroy), tracked.get());
   tracked_.push_back(std::move(tracked));
 }
 
 void WindowStateStore::save() {
-  for (auto& tracked : tracked_) remember(*tracked, states_);
+  for (auto& tracked : tracked_) remember_all(*tracked, states_);
   ignore_failure(write_window_state_file(file_, states_));
 }
 

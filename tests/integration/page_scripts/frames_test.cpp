@@ -85,7 +85,7 @@ TEST(Frames, GetNeitherScript) {
                           {"ownBadge", false},       {"titlebarX", ""},         {"clickPrevented", false},
                           {"pressPrevented", false}, {"calls", json::array()}};
   json expected = json::array();
-  for (const std::string origin : {"http://127.0.0.1:" + port, "http://localhost:" + port}) {
+  for (const std::string& origin : {"http://127.0.0.1:" + port, "http://localhost:" + port}) {
     json frame = untouched;
     frame["origin"] = origin;
     expected.push_back(frame);

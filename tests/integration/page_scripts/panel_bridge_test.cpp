@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
+#include <vector>
 #include <string_view>
 
 #include <nlohmann/json.hpp>
@@ -44,6 +46,8 @@ struct BadgeCase {
   const char* call;  // the page's call
   json count;        // what set_badge receives
 };
+
+void PrintTo(const BadgeCase& c, std::ostream* os) { *os << c.name; }
 
 class BadgeCount : public PanelBridge, public ::testing::WithParamInterface<BadgeCase> {};
 
@@ -98,6 +102,8 @@ struct NotifyCase {
   const char* construct;  // the page's constructor call
   json sent;              // the notify arguments
 };
+
+void PrintTo(const NotifyCase& c, std::ostream* os) { *os << c.name; }
 
 class NotifyArguments : public PanelBridge, public ::testing::WithParamInterface<NotifyCase> {};
 
@@ -221,8 +227,17 @@ TEST_F(PanelBridge, VersionMarkerIsReadOnlyAndHidden) {
 }
 
 TEST_F(PanelBridge, PushManagerIsGone) {
-  open();
+  // This engine build may ship without push; a stand-in defined ahead of the
+  // bridge plays the engine's interface so that the removal shows.
+  std::vector<UserScript> scripts = panel_window_scripts();
+  scripts.insert(scripts.begin() + 1, {"window.PushManager = class PushManager {};", Frames::TopOnly});
+  shared_page().set_user_scripts(scripts);
+  ASSERT_TRUE(shared_page().load_html(kEmptyPage, kPanelPage).ok());
   EXPECT_EQ(run("return ['PushManager' in window, typeof PushManager];"), json::array({false, "undefined"}));
+
+  // The same stand-in stays in a page of another site.
+  ASSERT_TRUE(shared_page().load_html(kEmptyPage, kOtherSitePage).ok());
+  EXPECT_EQ(run("return ['PushManager' in window, typeof PushManager];"), json::array({true, "function"}));
 }
 
 // --- Link clicks -----------------------------------------------------------
@@ -239,6 +254,8 @@ struct ClickCase {
 
 json outside(std::string_view url) { return json::array({call("open_outside", {{"url", url}})}); }
 const json kNone = json::array();
+
+void PrintTo(const ClickCase& c, std::ostream* os) { *os << c.name; }
 
 class LinkClick : public PanelBridge, public ::testing::WithParamInterface<ClickCase> {};
 

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -115,6 +116,8 @@ struct PressCase {
   bool drags;
 };
 
+void PrintTo(const PressCase& c, std::ostream* os) { *os << c.name; }
+
 class Press : public Titlebar, public ::testing::WithParamInterface<PressCase> {};
 
 TEST_P(Press, DragsOnlyFromPlainStripSpace) {
@@ -171,6 +174,8 @@ struct SeriesCase {
   json steps;
   json commands;
 };
+
+void PrintTo(const SeriesCase& c, std::ostream* os) { *os << c.name; }
 
 class ClickSeries : public Titlebar, public ::testing::WithParamInterface<SeriesCase> {};
 
@@ -281,6 +286,8 @@ struct SiteCase {
   std::string_view page;
   bool acts;
 };
+
+void PrintTo(const SiteCase& c, std::ostream* os) { *os << c.name; }
 
 class TitlebarSite : public Titlebar, public ::testing::WithParamInterface<SiteCase> {};
 

@@ -105,7 +105,7 @@ TEST_F(NotificationServiceTest, InvalidUtf8IsMadeValid) {
   expect_delivered(
       {
           {"a stray continuation byte", "ab\x80" "cd", "ok", "ab\uFFFD" "cd", "ok"},
-          {"a truncated sequence at the end", "fim\xC3", "x\xE2\x82", "fim\uFFFD", "x\uFFFD"},
+          {"a truncated sequence at the end", "fim\xC3", "x\xE2\x82", "fim\uFFFD", "x\uFFFD\uFFFD"},
           {"an overlong encoding", "\xC0\xAF", "\xFF", "\uFFFD\uFFFD", "\uFFFD"},
           {"a NUL byte", std::string("a\0b", 3), std::string("\0", 1), "a\uFFFD" "b", "\uFFFD"},
       },

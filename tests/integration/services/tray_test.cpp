@@ -11,6 +11,7 @@
 
 #include "fake_shell.h"
 #include "peer_process.h"
+#include "shell/gtk/gobject_ptr.h"
 #include "test_session.h"
 
 namespace zelvo::shell::gtk {
@@ -81,7 +82,8 @@ TEST(TrayTest, RegistersWithTheWatcherAndMenuClicksReachTheHandler) {
   // the template artwork must have been painted light there.
   auto icon = std::filesystem::path(item["icon_theme_path"].get<std::string>()) /
               (item["icon_name"].get<std::string>() + ".png");
-  GdkPixbuf* image = gdk_pixbuf_new_from_file(icon.c_str(), nullptr);
+  GObjectPtr<GdkPixbuf> owned(gdk_pixbuf_new_from_file(icon.c_str(), nullptr));
+  GdkPixbuf* image = owned.get();
   ASSERT_NE(image, nullptr) << icon;
   EXPECT_EQ(gdk_pixbuf_get_width(image), 44);
   ASSERT_TRUE(gdk_pixbuf_get_has_alpha(image));
@@ -97,7 +99,6 @@ TEST(TrayTest, RegistersWithTheWatcherAndMenuClicksReachTheHandler) {
     }
   }
   EXPECT_GT(opaque, 0);
-  g_object_unref(image);
 }
 
 TEST(TrayTest, UndecodableImageFailsWithTheDecodersText) {
@@ -109,7 +110,8 @@ TEST(TrayTest, UndecodableImageFailsWithTheDecodersText) {
   const std::string png = tray_png();
   const std::vector<std::pair<const char*, std::string>> cases = {
       {"not an image", "this is not a PNG"},
-      {"truncated PNG", png.substr(0, png.size() / 2)},
+      {"PNG with a zero width", png.substr(0, 16) + std::string(4, '\0') + png.substr(20)},
+      {"PNG signature alone", png.substr(0, 8)},
       {"empty", ""},
   };
   for (const auto& [name, bytes] : cases) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "peer_process.h"
@@ -25,6 +27,23 @@ bool window_manager_answers() {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// Whether `condition` comes true within 5 s and then stays true for `span`.
+bool holds_for(std::chrono::milliseconds span, const std::function<bool()>& condition) {
+  auto deadline = std::chrono::steady_clock::now() + 5s;
+  std::optional<std::chrono::steady_clock::time_point> since;
+  return spin_until(
+      [&] {
+        auto now = std::chrono::steady_clock::now();
+        if (!condition()) {
+          since.reset();
+          return now >= deadline;
+        }
+        if (!since) since = now;
+        return now - *since >= span;
+      },
+      10s) && since.has_value();
+}
+
 bool only_main(std::string_view label) { return label == "main"; }
 
 struct WindowDeleter {
@@ -40,6 +59,9 @@ class WindowStateStoreTest : public ::testing::Test {
     if (!test_session().has_display || window_manager_answers()) return;
     window_manager_ = new PeerProcess({"/usr/bin/openbox", "--sm-disable"});
     spin_until(window_manager_answers, 5s);
+    // openbox announces itself before it has finished starting; a window
+    // mapped in that moment is placed without regard to its requested place.
+    spin_until([] { return false; }, 500ms);
   }
   static void TearDownTestSuite() {
     delete window_manager_;
@@ -96,7 +118,11 @@ TEST_F(WindowStateStoreTest, AppliesSizeAndPositionBeforeTheFirstShow) {
   auto window = new_window();
   store.apply(GTK_WINDOW(window.get()), "main");
   gtk_widget_show(window.get());
-  ASSERT_TRUE(spin_until([&] { return shown(window.get()) && position_of(window.get()).first == 130; }));
+  ASSERT_TRUE(spin_until([&] { return shown(window.get()); }));
+  // The window manager takes the window over after it is mapped (reparenting
+  // it into a frame); only a position that then holds still counts.
+  EXPECT_TRUE(holds_for(300ms, [&] { return position_of(window.get()) == std::pair{130, 90}; }))
+      << position_of(window.get()).first << "," << position_of(window.get()).second;
   EXPECT_EQ(size_of(window.get()), (std::pair{520, 330}));
   EXPECT_EQ(position_of(window.get()), (std::pair{130, 90}));
   EXPECT_TRUE(gtk_window_get_decorated(GTK_WINDOW(window.get())));
@@ -112,7 +138,7 @@ TEST_F(WindowStateStoreTest, AppliesMaximizedAndKeepsTheNormalSizeForLater) {
   store.apply(GTK_WINDOW(window.get()), "main");
   gtk_widget_show(window.get());
   ASSERT_TRUE(spin_until([&] { return shown(window.get()) && gtk_window_is_maximized(GTK_WINDOW(window.get())); }));
-  EXPECT_GT(size_of(window.get()).first, 480);
+  EXPECT_TRUE(spin_until([&] { return size_of(window.get()).first > 480; })) << "the maximized size never came";
 
   gtk_window_unmaximize(GTK_WINDOW(window.get()));
   ASSERT_TRUE(spin_until([&] { return !gtk_window_is_maximized(GTK_WINDOW(window.get())); }));
@@ -129,8 +155,8 @@ TEST_F(WindowStateStoreTest, APositionOnNoPresentDisplayIsNotApplied) {
   store.apply(GTK_WINDOW(window.get()), "main");
   gtk_widget_show(window.get());
   ASSERT_TRUE(spin_until([&] { return shown(window.get()) && size_of(window.get()) == std::pair{500, 300}; }));
-  spin_until([] { return false; }, 200ms);
-  EXPECT_EQ(position_of(window.get()), (std::pair{20, 30}));
+  EXPECT_TRUE(holds_for(300ms, [&] { return position_of(window.get()) == std::pair{20, 30}; }))
+      << position_of(window.get()).first << "," << position_of(window.get()).second;
 }
 
 TEST_F(WindowStateStoreTest, OtherLabelsAreNeitherRestoredNorSaved) {

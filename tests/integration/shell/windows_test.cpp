@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
-#include <gdk/gdkx.h>
 
 #include <atomic>
 #include <mutex>
@@ -28,14 +27,16 @@ WindowDescription blank_window(std::string label) {
   return description;
 }
 
-bool has_window_manager(shell::gtk::ShellApp& app) {
-  bool found = false;
-  on_main_thread(app, [&] {
-    GdkScreen* screen = gdk_screen_get_default();
-    found = screen && GDK_IS_X11_SCREEN(screen) &&
-            std::string(gdk_x11_screen_get_window_manager_name(screen)) != "unknown";
-  });
-  return found;
+// Whether a window manager runs on the display: `wmctrl -m` answers only then.
+bool has_window_manager() {
+  gint status = -1;
+  gchar* out = nullptr;
+  gchar* err = nullptr;
+  const bool ran = g_spawn_command_line_sync("wmctrl -m", &out, &err, &status, nullptr);
+  g_free(out);
+  g_free(err);
+  if (!ran) return false;
+  return g_spawn_check_wait_status(status, nullptr);
 }
 
 TEST(ShellWindows, LabelsAreUniqueAndWindowsAreFoundByLabel) {
@@ -142,7 +143,7 @@ TEST(ShellWindows, QueriesAnswerWhatCommandsSet) {
 TEST(ShellWindows, WindowManagerStatesAndPositionSurviveHiding) {
   auto builder = shell::gtk::make_builder(0, nullptr);
   run_app(*builder, test_config(nullptr), [](shell::gtk::ShellApp& app) {
-    if (!has_window_manager(app)) GTEST_SKIP() << "needs a window manager on the display";
+    if (!has_window_manager()) GTEST_SKIP() << "needs a window manager on the display";
     auto created = app.create_window(blank_window("main"));
     ASSERT_TRUE(created.ok());
     auto window = created.value();

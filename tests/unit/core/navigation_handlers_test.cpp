@@ -249,8 +249,9 @@ TEST_F(OpenBackofficeTest, ReusesTheWindowAndNavigatesUnlessHome) {
     ASSERT_FALSE(lines.empty());
     const std::string navigation = "backoffice: navigate " + parse(c.url).href();
     EXPECT_EQ(lines.front() == navigation, c.navigates) << c.url << ": " << ::testing::PrintToString(lines);
-    EXPECT_EQ(lines.back(), "main: hide_webview") << c.url;
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("main: hide")), 1) << c.url;
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("backoffice: show")), 1) << c.url;
+    EXPECT_TRUE(backoffice->visible && !panel->visible) << c.url;
   }
   const Lines all = app.log()->lines();
   EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& l) { return l.starts_with("app: create_window"); }),

@@ -257,6 +257,7 @@ TEST_F(WindowEventTest, ResizeAndFocusRefreshThePageVisibility) {
       {"minimized state unknown counts as not minimized",
        [&] {
          panel->succeed("is_visible");
+         panel->visible = true;
          panel->minimized = true;
          panel->fail("is_minimized");
        },

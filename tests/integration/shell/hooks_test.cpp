@@ -1,0 +1,156 @@
+// The per-window hooks: navigation decisions, new-window requests (each
+// request asks the hook exactly once, popups keep their opener), and titles.
+
+#include <gtest/gtest.h>
+#include <webkit2/webkit2.h>
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "../page_scripts/local_http_server.h"
+#include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/web_window.h"
+#include "shell_harness.h"
+
+namespace zelvo::testing {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowHooks : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto server = LocalHttpServer::start({
+        {"/page", "<!doctype html><title>first</title><a id=blank target=_blank href='/child'>x</a>"},
+        {"/child", "<!doctype html><title>child</title><p>child</p>"},
+        {"/blocked", "<!doctype html><title>blocked</title>"},
+    });
+    ASSERT_TRUE(server.ok()) << server.error().message;
+    server_ = std::move(server).value();
+  }
+  std::string page(const std::string& path) const {
+    return "http://127.0.0.1:" + std::to_string(server_->port()) + path;
+  }
+  std::unique_ptr<LocalHttpServer> server_;
+};
+
+// Lets pages open windows without a user gesture, so a script can stand in
+// for the user's click.
+void allow_scripted_popups(shell::gtk::ShellApp& app, const shell::WindowHandle& window) {
+  auto* native = dynamic_cast<shell::gtk::WebWindow*>(window.get());
+  on_main_thread(app, [&] {
+    webkit_settings_set_javascript_can_open_windows_automatically(webkit_web_view_get_settings(native->web_view()),
+                                                                  TRUE);
+  });
+}
+
+TEST_F(WindowHooks, NavigationHookDecidesAndTitleHookHears) {
+  std::mutex mutex;
+  std::vector<std::string> navigations;
+  std::vector<std::string> titles;
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  run_app(*builder, test_config(nullptr), [&](shell::gtk::ShellApp& app) {
+    shell::WindowDescription description;
+    description.label = "main";
+    description.url = page("/page");
+    description.on_navigation = [&](const url::URL& target) {
+      std::lock_guard lock(mutex);
+      navigations.push_back(target.href());
+      return target.pathname() != "/blocked";
+    };
+    description.on_title_change = [&](shell::Window&, const std::string& title) {
+      std::lock_guard lock(mutex);
+      titles.push_back(title);
+    };
+    auto window = app.create_window(description);
+    ASSERT_TRUE(window.ok());
+    ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete' && document.title === 'first'"));
+
+    ASSERT_TRUE(run_js(window.value(), "location.href = '/blocked'; return true;").ok());
+    EXPECT_TRUE(wait_until([&] {
+      std::lock_guard lock(mutex);
+      return navigations.size() >= 2;
+    }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(run_js(window.value(), "return document.title;").value_or(nlohmann::json()), "first");
+
+    ASSERT_TRUE(run_js(window.value(), "location.href = '/child'; return true;").ok());
+    EXPECT_TRUE(wait_for_js(window.value(), "document.title === 'child'"));
+    EXPECT_TRUE(wait_until([&] {
+      std::lock_guard lock(mutex);
+      return !titles.empty() && titles.back() == "child";
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(navigations, (std::vector<std::string>{page("/page"), page("/blocked"), page("/child")}));
+    EXPECT_NE(std::find(titles.begin(), titles.end(), "first"), titles.end());
+  });
+}
+
+TEST_F(WindowHooks, EveryNewWindowRequestAsksOnceAndPopupsKeepTheirOpener) {
+  std::mutex mutex;
+  std::vector<std::string> requests;
+  std::atomic<bool> refuse{false};
+  std::atomic<int> popups{0};
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  run_app(*builder, test_config(nullptr), [&](shell::gtk::ShellApp& app) {
+    shell::WindowDescription description;
+    description.label = "main";
+    description.url = page("/page");
+    description.on_new_window = [&](shell::NewWindowRequest request) -> shell::WindowHandle {
+      {
+        std::lock_guard lock(mutex);
+        requests.push_back(request.target.href());
+      }
+      if (refuse) return nullptr;
+      shell::WindowDescription popup;
+      popup.label = "popup-" + std::to_string(++popups);
+      popup.configuration = request.configuration;
+      auto created = app.create_window(popup);
+      return created.ok() ? created.value() : nullptr;
+    };
+    auto window = app.create_window(description);
+    ASSERT_TRUE(window.ok());
+    ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete'"));
+    allow_scripted_popups(app, window.value());
+
+    // window.open with features: the popup gets the requested size and can
+    // reach its opener.
+    auto opened = run_js(window.value(),
+                         "window.child = window.open('" + page("/child") + "', '', 'left=50,top=60,width=320,height=240');"
+                         "return window.child !== null;");
+    ASSERT_TRUE(opened.ok()) << opened.error().message;
+    EXPECT_EQ(opened.value(), true);
+    ASSERT_TRUE(wait_until([&] { return app.get_window("popup-1") != nullptr; }));
+    auto popup = app.get_window("popup-1");
+    ASSERT_TRUE(wait_for_js(popup, "document.title === 'child'"));
+    EXPECT_EQ(run_js(popup, "return window.opener !== null && window.opener.document.title;")
+                  .value_or(nlohmann::json()),
+              "first");
+    EXPECT_TRUE(wait_until([&] { return popup->inner_size().value_or(shell::PhysicalSize{}) ==
+                                        shell::PhysicalSize{320, 240}; }));
+
+    // window.close() in the popup closes its window.
+    // (The answer may never come: the page goes away with its window.)
+    ignore_failure(run_js(popup, "setTimeout(() => window.close(), 0); return true;", 2s));
+    EXPECT_TRUE(wait_until([&] { return app.get_window("popup-1") == nullptr; }));
+
+    // A target=_blank link passes two engine signals but asks the hook once.
+    ASSERT_TRUE(run_js(window.value(), "document.getElementById('blank').click(); return true;").ok());
+    ASSERT_TRUE(wait_until([&] { return app.get_window("popup-2") != nullptr; }));
+    std::this_thread::sleep_for(300ms);
+
+    // A refusal answers window.open with null.
+    refuse = true;
+    auto refused = run_js(window.value(), "return window.open('" + page("/child") + "') === null;");
+    ASSERT_TRUE(refused.ok());
+    EXPECT_EQ(refused.value(), true);
+
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(requests, (std::vector<std::string>{page("/child"), page("/child"), page("/child")}));
+    EXPECT_EQ(popups.load(), 2);
+  });
+}
+
+}  // namespace
+}  // namespace zelvo::testing
