@@ -24,10 +24,10 @@ bool is_ascii(std::string_view s) {
 
 // ICU on the platforms we build for carries the UTS #46 data of Unicode 15.0.
 // Later versions map a few more code points (the Georgian capitals, capital
-// sharp s and some letters that used to be disallowed) and ignore the
-// Hangul fillers and a few invisible marks. Applying those entries before
-// ICU runs gives the results of the current tables. nullopt means the
-// code point is ignored (removed).
+// sharp s, and some letters and ideographs that used to be disallowed) and
+// ignore the Hangul fillers and a few invisible marks. Applying those
+// entries before ICU runs gives the results of the current tables. nullopt
+// means the code point is ignored (removed).
 std::optional<char32_t> newer_uts46_mapping(char32_t c) {
   if (c >= 0x10A0 && c <= 0x10C5) return c - 0x10A0 + 0x2D00;
   switch (c) {
@@ -37,6 +37,13 @@ std::optional<char32_t> newer_uts46_mapping(char32_t c) {
     case 0x2132: return 0x214E;  // TURNED CAPITAL F
     case 0x2183: return 0x2184;  // ROMAN NUMERAL REVERSED ONE HUNDRED
     case 0x04C0: return 0x04CF;  // CYRILLIC LETTER PALOCHKA
+    // CJK compatibility ideographs that the 15.0 data disallowed; later data
+    // maps them to their canonical decompositions like the others.
+    case 0x2F868: return 0x36FC;
+    case 0x2F874: return 0x5F53;
+    case 0x2F91F: return 0x243AB;
+    case 0x2F95F: return 0x7AEE;
+    case 0x2F9BF: return 0x45D7;
     case 0x115F: case 0x1160: case 0x3164: case 0xFFA0:  // Hangul fillers
     case 0x17B4: case 0x17B5:                            // Khmer inherent vowels
       return std::nullopt;

@@ -21,7 +21,18 @@ URL dummy_url(std::string_view scheme = "https") {
 }
 
 Error invalid(std::string_view component, std::string_view value) {
-  return make_error("invalid " + std::string(component) + " \"" + std::string(value) + "\"");
+  std::string message = "invalid ";
+  message.append(component).append(" \"").append(value).append("\"");
+  return make_error(std::move(message));
+}
+
+// The text of a setter's value with a leading marker, built by appending
+// (concatenating onto a literal trips a false -Wrestrict in GCC 12 at -O3).
+std::string with_leading(std::string_view marker, std::string_view value) {
+  std::string text;
+  text.reserve(marker.size() + value.size());
+  text.append(marker).append(value);
+  return text;
 }
 
 }  // namespace
@@ -95,7 +106,7 @@ Result<std::string> canonicalize_port(std::string_view value, std::optional<std:
 Result<std::string> canonicalize_pathname(std::string_view value) {
   if (value.empty()) return std::string();
   const bool leading_slash = value.front() == '/';
-  const std::string modified = leading_slash ? std::string(value) : "/-" + std::string(value);
+  const std::string modified = leading_slash ? std::string(value) : with_leading("/-", value);
   URL url = dummy_url();
   if (!url.set_pathname(modified)) return invalid("pathname", value);
   std::string result = url.pathname();
@@ -126,7 +137,7 @@ Result<std::string> canonicalize_search(std::string_view value) {
   if (value.empty()) return std::string();
   URL url = dummy_url();
   // The setter drops one leading "?", so one is given to keep the value whole.
-  if (!url.set_search("?" + std::string(value))) return invalid("search", value);
+  if (!url.set_search(with_leading("?", value))) return invalid("search", value);
   const std::string search = url.search();
   return search.empty() ? search : search.substr(1);
 }
@@ -134,7 +145,7 @@ Result<std::string> canonicalize_search(std::string_view value) {
 Result<std::string> canonicalize_hash(std::string_view value) {
   if (value.empty()) return std::string();
   URL url = dummy_url();
-  if (!url.set_hash("#" + std::string(value))) return invalid("hash", value);
+  if (!url.set_hash(with_leading("#", value))) return invalid("hash", value);
   const std::string hash = url.hash();
   return hash.empty() ? hash : hash.substr(1);
 }

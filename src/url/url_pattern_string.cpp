@@ -45,7 +45,9 @@ std::u32string generate_pattern_string(const PartList& parts, const PatternOptio
       if (part.modifier == PartModifier::None) {
         result += escape_pattern_string(part.value);
       } else {
-        result += U"{" + escape_pattern_string(part.value) + U"}";
+        result += U'{';
+        result += escape_pattern_string(part.value);
+        result += U'}';
         result += modifier_string(part.modifier);
       }
       continue;
@@ -70,18 +72,27 @@ std::u32string generate_pattern_string(const PartList& parts, const PatternOptio
     }
     if (needs_grouping) result += U"{";
     result += escape_pattern_string(part.prefix);
-    if (custom_name) result += U":" + part.name;
+    if (custom_name) {
+      result += U':';
+      result += part.name;
+    }
     if (part.type == PartType::Regexp) {
-      result += U"(" + part.value + U")";
+      result += U'(';
+      result += part.value;
+      result += U')';
     } else if (part.type == PartType::SegmentWildcard && !custom_name) {
-      result += U"(" + segment_wildcard_regexp(options) + U")";
+      result += U'(';
+      result += segment_wildcard_regexp(options);
+      result += U')';
     } else if (part.type == PartType::FullWildcard) {
       if (!custom_name && (!previous || previous->type == PartType::FixedText ||
                            previous->modifier != PartModifier::None || needs_grouping ||
                            !part.prefix.empty())) {
         result += U"*";
       } else {
-        result += U"(" + std::u32string(kFullWildcardRegexp) + U")";
+        result += U'(';
+        result += kFullWildcardRegexp;
+        result += U')';
       }
     }
     if (part.type == PartType::SegmentWildcard && custom_name && !part.suffix.empty() &&

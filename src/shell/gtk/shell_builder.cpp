@@ -72,6 +72,9 @@ void ShellBuilder::set_window_event_listener(WindowEventListener listener) {
 }
 
 Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
+  // Without a display there is nothing to show windows on: building fails
+  // here, before any service starts, rather than deep inside GTK later.
+  if (!gtk_init_check(nullptr, nullptr)) return make_error("cannot open the display (DISPLAY is not usable)");
   if (!g_application_id_is_valid(config.identifier.c_str()))
     return make_error("\"" + config.identifier + "\" is not a valid application id");
 
@@ -103,7 +106,8 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
         break;
       case Service::WindowState:
         parts.window_state = std::make_unique<WindowStateStore>(
-            std::filesystem::path(user_folder(g_get_user_data_dir(), config.identifier)) / window_state_.file_name,
+            // The per-user configuration folder named after the application.
+            std::filesystem::path(user_folder(g_get_user_config_dir(), config.identifier)) / window_state_.file_name,
             window_state_.filter);
         parts.window_state->load();
         break;

@@ -147,11 +147,6 @@ void WebWindow::destroy() {
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
-Status WebWindow::alive() const {
-  if (!window_) return make_error("window \"" + label_ + "\" no longer exists");
-  return {};
-}
-
 // --- queries ---------------------------------------------------------------
 
 Result<bool> WebWindow::is_visible() {

@@ -79,7 +79,6 @@ class WebWindow final : public shell::Window, public std::enable_shared_from_thi
   Status build();
   template <class F>
   auto on_main(F&& task);
-  Status alive() const;
 
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);

@@ -79,7 +79,12 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"a\xe3\x80\x82" "b", HostKind::Domain, "a.b"},  // ideographic full stop
         HostCase{"\xef\xbc\xa1.test", HostKind::Domain, "a.test"},  // fullwidth A
         HostCase{"a\xe2\x80\x8d" "b", HostKind::None, ""},  // joiner out of context
-        HostCase{"\xc2\xad", HostKind::None, ""}));  // maps to nothing: empty domain
+        HostCase{"\xc2\xad", HostKind::None, ""},  // maps to nothing: empty domain
+        // Entries of newer UTS #46 data than the platform's ICU carries.
+        HostCase{"\xe1\x82\xa0.test", HostKind::Domain, "xn--rkj.test"},  // Georgian capital
+        HostCase{"FA\xe1\xba\x9e.de", HostKind::Domain, "xn--fa-hia.de"},  // capital sharp s
+        HostCase{"a\xe3\x85\xa4.test", HostKind::Domain, "a.test"},       // Hangul filler
+        HostCase{"\xf0\xaf\xa1\xa8.test", HostKind::Domain, "xn--snl.test"}));  // U+2F868
 
 TEST(OpaqueHost, KeepsCaseAndEncodesNonAscii) {
   std::optional<Host> host = parse_host("Panel\xc3\xa9%41", HostSyntax::Opaque);
