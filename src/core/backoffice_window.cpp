@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/download_handler.h"
+#include "core/media_permission.h"
 #include "core/navigation_handlers.h"
 #include "core/script_filling.h"
 #include "core/title_change_handler.h"
@@ -31,6 +32,7 @@ shell::WindowDescription describe_backoffice_window(shell::App& app, const Origi
   window.on_new_window = make_new_window_hook(app, origins, RequestingWindow::BackOffice);
   window.on_title_change = make_title_change_hook();
   window.on_download = make_download_hook(app);
+  window.on_media_permission = make_media_permission_hook(origins);
   return window;
 }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "core/download_handler.h"
+#include "core/media_permission.h"
 #include "core/navigation_handlers.h"
 #include "core/script_filling.h"
 #include "core/window_geometry.h"
@@ -26,6 +27,7 @@ shell::WindowDescription describe_panel_window(shell::App& app, std::string firs
   window.on_navigation = make_navigation_hook(app, origins, RequestingWindow::Panel);
   window.on_new_window = make_new_window_hook(app, origins, RequestingWindow::Panel);
   window.on_download = make_download_hook(app);
+  window.on_media_permission = make_media_permission_hook(origins);
   return window;
 }
 

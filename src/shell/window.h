@@ -59,6 +59,9 @@ using NavigationHook = std::function<bool(const url::URL& target)>;  // true: al
 using NewWindowHook = std::function<std::shared_ptr<Window>(NewWindowRequest request)>;
 using DownloadHook = std::function<bool(Window& window, const DownloadEvent& event)>;
 using TitleChangeHook = std::function<void(Window& window, const std::string& title)>;
+// Asked when the top-level page wants the camera or the microphone; true
+// grants the request. A window without this hook refuses every such request.
+using MediaPermissionHook = std::function<bool(const url::URL& page)>;
 
 enum class TitleBarStyle : uint8_t {
   Visible,  // the system's title bar
@@ -85,6 +88,7 @@ struct WindowDescription {
   NewWindowHook on_new_window;
   DownloadHook on_download;
   TitleChangeHook on_title_change;
+  MediaPermissionHook on_media_permission;
 };
 
 class Window {

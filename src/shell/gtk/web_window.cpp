@@ -127,6 +127,7 @@ Status WebWindow::build() {
   connect(view, "close", G_CALLBACK(&WebWindow::on_close));
   connect(view, "notify::title", G_CALLBACK(&WebWindow::on_title));
   connect(view, "print", G_CALLBACK(&WebWindow::on_print));
+  connect(view, "permission-request", G_CALLBACK(&WebWindow::on_permission_request));
   return {};
 }
 
@@ -489,6 +490,24 @@ gboolean WebWindow::on_print(WebKitWebView* view, WebKitPrintOperation*, gpointe
   // TRUE stops the engine's own print dialog: the page may not print.
   if (!window->channel_ || !window->channel_->allowed(kPrintCommand, uri ? uri : "")) return TRUE;
   return FALSE;
+}
+
+gboolean WebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self) {
+  auto* window = static_cast<WebWindow*>(self);
+  // Only camera and microphone requests are decided here; the engine denies
+  // every other kind that nobody handles.
+  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
+  // The signal names no frame: the page that asks is judged by the URL of the
+  // top-level document. A cross-origin frame cannot ask at all unless that
+  // document delegates the capability to it (permissions policy).
+  const auto& hook = window->description_.on_media_permission;
+  const char* uri = webkit_web_view_get_uri(view);
+  auto page = url::URL::parse(uri ? uri : "");
+  if (hook && page && hook(*page))
+    webkit_permission_request_allow(request);
+  else
+    webkit_permission_request_deny(request);
+  return TRUE;
 }
 
 }  // namespace zelvo::shell::gtk

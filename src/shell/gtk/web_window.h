@@ -93,6 +93,7 @@ class WebWindow final : public shell::Window, public std::enable_shared_from_thi
   static void on_close(WebKitWebView*, gpointer self);
   static void on_title(GObject*, GParamSpec*, gpointer self);
   static gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer self);
+  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
 
   void remember_position();
 
