@@ -12,6 +12,8 @@ the demo and the tests need:
   /panel/...              files under panel-site/panel/, else the panel page
   /ready                  an empty answer; the panel page requests it once its
                           load event has fired, which marks "page ready"
+  ?delay_ms=<n>           on any GET: the answer waits n milliseconds (at most
+                          10 s), so a test can see a window before its page
 
 Each request can be written to a log file (one line per request: the
 CLOCK_MONOTONIC time in seconds, then the request line), so that tests can see
@@ -90,6 +92,7 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         super().end_headers()
 
     def do_GET(self):
+        self._delay_if_asked()
         path = urllib.parse.urlsplit(self.path).path
         if path == "/ready":
             return self._send_empty()
@@ -101,6 +104,15 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
             return self._redirect("/" + self.home_page.removesuffix(".html"))
         self._route_to_home_page(path)
         return super().do_GET()
+
+    def _delay_if_asked(self):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+        try:
+            delay = int(query.get("delay_ms", ["0"])[0])
+        except ValueError:
+            return
+        if delay > 0:
+            time.sleep(min(delay, 10000) / 1000)
 
     def do_HEAD(self):
         path = urllib.parse.urlsplit(self.path).path

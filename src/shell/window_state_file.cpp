@@ -88,6 +88,33 @@ bool write_all(int fd, std::string_view text) {
   return true;
 }
 
+// Whether `name` is one of the temporary names that the write below gives,
+// "<state file name>." followed by the six characters mkostemp fills in.
+bool is_temporary_name(std::string_view name, std::string_view file_name) {
+  if (name.size() != file_name.size() + 7 || !name.starts_with(file_name) || name[file_name.size()] != '.')
+    return false;
+  return std::all_of(name.end() - 6, name.end(), [](char c) {
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+  });
+}
+
+// Removes temporary files that an earlier write left behind when the process
+// was killed between creating and renaming them. Only one copy of the
+// application runs, so no other write can be using them.
+void remove_stale_temporaries(const std::filesystem::path& file) {
+  std::error_code error;
+  const std::string file_name = file.filename().string();
+  std::filesystem::directory_iterator entry(file.parent_path().empty() ? "." : file.parent_path(), error);
+  // The iterator is advanced with an error code: this runs at exit, where an
+  // exception would end the process.
+  for (; !error && entry != std::filesystem::directory_iterator(); entry.increment(error)) {
+    if (is_temporary_name(entry->path().filename().string(), file_name)) {
+      std::error_code ignored;
+      std::filesystem::remove(entry->path(), ignored);
+    }
+  }
+}
+
 }  // namespace
 
 WindowStates parse_window_states(std::string_view text, const LabelFilter& filter) {
@@ -163,6 +190,7 @@ Status write_window_state_file(const std::filesystem::path& file, const WindowSt
     ::unlink(temporary.c_str());
     return make_error(errno_text("cannot replace", file, saved));
   }
+  remove_stale_temporaries(file);
   return {};
 }
 

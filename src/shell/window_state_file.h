@@ -50,7 +50,9 @@ WindowStates read_window_state_file(const std::filesystem::path& file, const Lab
 
 // Writes the states to a temporary file next to `file`, flushes it to disk
 // and renames it over `file`. Creates the folder when it is missing. On any
-// failure the temporary file is removed and `file` is left as it was.
+// failure the temporary file is removed and `file` is left as it was; after
+// a successful write, temporary files that a killed earlier write left next
+// to `file` are removed too.
 Status write_window_state_file(const std::filesystem::path& file, const WindowStates& states);
 
 // A display's area in the desktop's logical coordinates.

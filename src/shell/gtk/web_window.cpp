@@ -307,6 +307,12 @@ Status WebWindow::set_badge_label(std::optional<std::string> label) {
 
 void WebWindow::start_dragging() {
   if (!window_) return;
+  // The page's command arrives a round trip after the press. A quick click
+  // has been released by then, and a move started now would have the window
+  // manager follow the pointer until the next click, which it would swallow
+  // (the second click of a double click among them). So the move starts only
+  // while the button is still down.
+  if (!primary_button_held()) return;
   double x = 0;
   double y = 0;
   guint button = 1;
@@ -327,6 +333,19 @@ void WebWindow::start_dragging() {
   }
   gtk_window_begin_move_drag(window_, static_cast<int>(button), static_cast<int>(std::lround(x)),
                              static_cast<int>(std::lround(y)), GDK_CURRENT_TIME);
+}
+
+bool WebWindow::primary_button_held() const {
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  // Without a way to ask, keep the old behaviour and let the move start.
+  if (!surface || !pointer) return true;
+  GdkModifierType mask{};
+  // Asks the X server for the pointer's state now, not for the last event's.
+  gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &mask);
+  return (mask & GDK_BUTTON1_MASK) != 0;
 }
 
 void WebWindow::toggle_maximize() {

@@ -76,6 +76,8 @@ class WebWindow final : public shell::Window, public std::enable_shared_from_thi
 
  private:
   WebWindow(ShellApp& app, WindowDescription description);
+  // Whether the primary pointer button is down at this moment.
+  bool primary_button_held() const;
   Status build();
   template <class F>
   auto on_main(F&& task);

@@ -9,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "../page_scripts/local_http_server.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/web_window.h"
 #include "shell_harness.h"
@@ -39,11 +38,20 @@ void use_mock_capture_devices(shell::gtk::ShellApp& app, const shell::WindowHand
   });
 }
 
-TEST(MediaPermission, TheHookAloneDecidesCameraAndMicrophoneRequests) {
-  auto server = LocalHttpServer::start({{"/call", "<!doctype html><title>call</title><p>call</p>"}});
-  ASSERT_TRUE(server.ok()) << server.error().message;
-  const std::string page = "http://127.0.0.1:" + std::to_string(server.value()->port()) + "/call";
+// Capture is offered to secure contexts only, so the page is given an https
+// address of its own without a server: the document is loaded as text with
+// that address as its base, which is also the URL the hook is asked about.
+constexpr const char* kCallPage = "https://zelvo.test/call";
 
+void load_call_page(shell::gtk::ShellApp& app, const shell::WindowHandle& window) {
+  auto* native = dynamic_cast<shell::gtk::WebWindow*>(window.get());
+  on_main_thread(app, [&] {
+    webkit_web_view_load_html(native->web_view(), "<!doctype html><title>call</title><p>call</p>", kCallPage);
+  });
+}
+
+TEST(MediaPermission, TheHookAloneDecidesCameraAndMicrophoneRequests) {
+  const std::string page = kCallPage;
   std::mutex mutex;
   std::vector<std::string> asked;
   auto builder = shell::gtk::make_builder(0, nullptr);
@@ -63,7 +71,8 @@ TEST(MediaPermission, TheHookAloneDecidesCameraAndMicrophoneRequests) {
       SCOPED_TRACE(entry.label);
       shell::WindowDescription description;
       description.label = entry.label;
-      description.url = page;
+      // No first page: the page is loaded below, once the engine's mock
+      // devices are on.
       if (entry.has_hook) {
         description.on_media_permission = [&mutex, &asked, answer = entry.hook_answer](const url::URL& target) {
           std::lock_guard lock(mutex);
@@ -74,7 +83,8 @@ TEST(MediaPermission, TheHookAloneDecidesCameraAndMicrophoneRequests) {
       auto window = app.create_window(description);
       ASSERT_TRUE(window.ok()) << window.error().message;
       use_mock_capture_devices(app, window.value());
-      ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete'"));
+      load_call_page(app, window.value());
+      ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete' && document.title === 'call'"));
       auto answer = run_js(window.value(), kAskForCameraAndMicrophone);
       ASSERT_TRUE(answer.ok()) << answer.error().message;
       EXPECT_EQ(answer.value(), entry.expected);

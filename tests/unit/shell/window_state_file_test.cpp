@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -167,6 +168,28 @@ TEST_F(WindowStateFileTest, FailedTemporaryWriteLeavesTheOldFileIntact) {
   EXPECT_NE(status.error().message.find("cannot write"), std::string::npos) << status.error().message;
   EXPECT_EQ(contents(), before);
   EXPECT_TRUE(leftovers().empty());
+}
+
+// A process killed between creating its temporary file and renaming it
+// leaves that file behind; the next write clears it, but nothing else.
+TEST_F(WindowStateFileTest, WriteRemovesTemporariesOfAKilledWrite) {
+  fs::create_directories(file_.parent_path());
+  const std::vector<std::string> stale = {".window-state.json.Syw62i", ".window-state.json.000000"};
+  const std::vector<std::string> kept = {".window-state.json.bak", ".window-state.json.abc12",
+                                         ".window-state.json.abc1234", "other.json.Syw62i",
+                                         ".window-state.json.ab-12c"};
+  for (const auto& name : stale) std::ofstream(file_.parent_path() / name) << "{\"main\":";
+  for (const auto& name : kept) std::ofstream(file_.parent_path() / name) << "keep";
+
+  ASSERT_TRUE(write_window_state_file(file_, {{"main", sample_state()}}).ok());
+
+  std::vector<std::string> left;
+  for (const auto& path : leftovers()) left.push_back(path.filename().string());
+  std::sort(left.begin(), left.end());
+  std::vector<std::string> expected = kept;
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(left, expected);
+  EXPECT_EQ(read_window_state_file(file_, only_main), (WindowStates{{"main", sample_state()}}));
 }
 
 TEST_F(WindowStateFileTest, FailedRenameRemovesTheTemporaryFile) {
