@@ -13,7 +13,8 @@ All runs share one profile (HOME and XDG folders), as the runs of one user do:
    SIGKILL at a different moment after SIGTERM, while the application may be
    writing the file. After every kill the file must be absent or hold either
    what it held before that run or the new state, and the next run must open
-   the window as the file says.
+   the window as the file says. A last clean exit leaves nothing in the
+   folder but the file itself.
 """
 
 import os
@@ -166,18 +167,24 @@ def run_kills(binary, env, exit_time):
                   f"the earlier state {before} nor the window's last state {geometry_tuple(placed)}")
             outcomes["new"] += 1
 
-    leftovers = sorted(p.name for p in support.state_file(env).parent.iterdir()
-                       if p.name != support.STATE_FILE_NAME)
     support.log(f"kill loop over {len(fractions)} runs (clean exit takes {exit_time * 1000:.0f} ms): "
-                f"{outcomes}; other files in the folder: {leftovers}")
+                f"{outcomes}; other files in the folder: {other_files(env)}")
 
-    # The run after the last kill opens as the file says.
+    # The run after the last kill opens as the file says, and its clean exit
+    # clears whatever a kill in the middle of a write left behind.
     app, window = start(binary, env)
     try:
         check_opens_as_stored(window, support.main_entry(env), "after the kill loop")
         end_with_sigterm(app)
     finally:
         app.stop()
+    leftovers = other_files(env)
+    check(not leftovers, f"after a clean exit the state folder still holds {leftovers} besides "
+                         f"{support.STATE_FILE_NAME}")
+
+
+def other_files(env):
+    return sorted(p.name for p in support.state_file(env).parent.iterdir() if p.name != support.STATE_FILE_NAME)
 
 
 def test_window_state():
