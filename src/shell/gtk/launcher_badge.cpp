@@ -79,11 +79,15 @@ Status LauncherBadge::emit(const LauncherEntryUpdate& update) {
                                      g_variant_new("(sa{sv})", app_uri_.c_str(), &properties), error.out())) {
     return make_error(error.message());
   }
-  // The signal sits in the connection's queue until GDBus's worker writes
-  // it; flushing hands it to the bus now, so a process that quits right after
-  // setting the badge does not lose it.
-  if (!g_dbus_connection_flush_sync(bus_.get(), nullptr, error.out())) return make_error(error.message());
+  // GDBus's worker thread writes the queued signal at once; waiting for that
+  // here would cost every badge call a round trip to the worker. The
+  // destructor flushes instead, so a process that quits right after setting
+  // the badge does not lose the last signal.
   return {};
+}
+
+LauncherBadge::~LauncherBadge() {
+  if (bus_) g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
 }
 
 }  // namespace zelvo::shell::gtk

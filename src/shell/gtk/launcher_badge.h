@@ -38,6 +38,9 @@ class LauncherBadge {
   // "br.com.example.desktop.desktop"; docks match the signal to an icon by it.
   // A null bus is allowed: every change then fails with a text that says so.
   LauncherBadge(GDBusConnection* session_bus, std::string desktop_file_id);
+  ~LauncherBadge();
+  LauncherBadge(const LauncherBadge&) = delete;
+  LauncherBadge& operator=(const LauncherBadge&) = delete;
 
   Status set_count(std::optional<int64_t> count);
   Status set_label(std::optional<std::string> label);
