@@ -1,11 +1,7 @@
 #include "url/utf8.h"
 
 namespace zelvo::url {
-namespace {
 
-// Length of the valid UTF-8 sequence at `i`, or 0 when the bytes there do
-// not start one (overlong forms, surrogates and values above U+10FFFF are
-// not valid).
 size_t valid_sequence_length(std::string_view s, size_t i) {
   auto byte = [&](size_t k) -> unsigned { return static_cast<unsigned char>(s[k]); };
   unsigned lead = byte(i);
@@ -32,8 +28,6 @@ size_t valid_sequence_length(std::string_view s, size_t i) {
   }
   return length;
 }
-
-}  // namespace
 
 bool is_valid_utf8(std::string_view input) {
   for (size_t i = 0; i < input.size();) {

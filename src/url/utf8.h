@@ -9,6 +9,11 @@
 
 namespace zelvo::url {
 
+// Length of the valid UTF-8 sequence that starts at byte `i` of `s`, or 0
+// when the bytes there do not start one (a stray continuation byte, an
+// overlong form, a surrogate, a value above U+10FFFF or a cut-off sequence).
+size_t valid_sequence_length(std::string_view s, size_t i);
+
 bool is_valid_utf8(std::string_view input);
 
 // `input` with each byte that is not part of a valid sequence replaced by
