@@ -6,9 +6,7 @@ private XDG profile, and read the reports that the e2e pages send to the demo
 site ("/e2e-report?passo=...&resultado=...").
 """
 
-import json
 import os
-import signal
 import subprocess
 import tempfile
 import urllib.parse
@@ -28,15 +26,6 @@ def panel_page_link(page):
 def scratch_dir(prefix):
     base = Path(os.environ.get("ZELVO_TEST_DIR", tempfile.gettempdir()))
     return Path(tempfile.mkdtemp(prefix=prefix, dir=base))
-
-
-def bus_name_has_owner(name):
-    result = subprocess.run(
-        ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-         "--object-path", "/org/freedesktop/DBus", "--method",
-         "org.freedesktop.DBus.NameHasOwner", name],
-        capture_output=True, text=True, timeout=10)
-    return result.returncode == 0 and "true" in result.stdout
 
 
 class Peer:
@@ -61,20 +50,13 @@ class Peer:
     def _ready(self):
         if self.process.poll() is not None:
             raise desktop.TestFailure(f"{self.bus_name} peer exited: {self.process.stderr.read()}")
-        return bus_name_has_owner(self.bus_name)
+        return desktop.bus_name_has_owner(self.bus_name)
 
     def entries(self):
-        lines = self.log.read_text(encoding="utf-8").splitlines()
-        return [json.loads(line) for line in lines if line.strip()]
+        return desktop.read_json_lines(self.log)
 
     def stop(self):
-        if self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        desktop.stop_process(self.process)
 
     def __enter__(self):
         return self

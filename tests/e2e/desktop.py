@@ -11,6 +11,7 @@ and, for screenshots, GDK through python3-gi, so a test reads like a person
 checking the window by hand.
 """
 
+import json
 import os
 import re
 import shutil
@@ -63,6 +64,34 @@ def wait_until(predicate, timeout, interval=0.1, what="condition"):
         if time.monotonic() >= deadline:
             raise TestFailure(f"timed out after {timeout:g} s waiting for {what}")
         time.sleep(interval)
+
+
+def stop_process(process, timeout=5):
+    """Stops a child process by its PID: SIGTERM, then SIGKILL if it lingers."""
+    if process is None or process.poll() is not None:
+        return
+    process.send_signal(signal.SIGTERM)
+    try:
+        process.wait(timeout)
+    except subprocess.TimeoutExpired:
+        process.kill()
+        process.wait()
+
+
+def read_json_lines(path):
+    """The records of a JSON-lines log, as a fake peer writes it."""
+    lines = Path(path).read_text(encoding="utf-8").splitlines()
+    return [json.loads(line) for line in lines if line.strip()]
+
+
+def bus_name_has_owner(name):
+    """Whether some peer owns `name` on the session bus."""
+    result = subprocess.run(
+        ["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
+         "--object-path", "/org/freedesktop/DBus", "--method",
+         "org.freedesktop.DBus.NameHasOwner", name],
+        capture_output=True, text=True, timeout=10)
+    return result.returncode == 0 and "true" in result.stdout
 
 
 def _tool(*args, check_status=True):

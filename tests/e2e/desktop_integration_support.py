@@ -11,7 +11,6 @@ window-state file is read from the profile's configuration folder.
 import json
 import os
 import re
-import signal
 import subprocess
 import sys
 import time
@@ -240,21 +239,11 @@ class TrayWatcher:
         return self
 
     def __exit__(self, *exc):
-        if self.process and self.process.poll() is None:
-            self.process.send_signal(signal.SIGTERM)
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        desktop.stop_process(self.process)
         return False
 
     def items(self):
-        records = []
-        for line in self.log.read_text(encoding="utf-8").splitlines():
-            if line.strip():
-                records.append(json.loads(line))
-        return records
+        return desktop.read_json_lines(self.log)
 
     def wait_for_item(self, timeout=30):
         return wait_until(lambda: (self.items() or [None])[0], timeout,

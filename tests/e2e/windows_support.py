@@ -2,7 +2,6 @@
 pages, a profile with a recording URL handler, the fake notification daemon,
 and reading the pages' reports from the demo server's request log."""
 
-import json
 import os
 import subprocess
 import sys
@@ -76,29 +75,17 @@ class FakeNotificationDaemon:
         return self
 
     def __exit__(self, *exc):
-        if self.process.poll() is None:
-            self.process.terminate()
-            try:
-                self.process.wait(5)
-            except subprocess.TimeoutExpired:
-                self.process.kill()
-                self.process.wait()
+        desktop.stop_process(self.process)
         return False
 
     def _owns_name(self):
         if self.process.poll() is not None:
             raise desktop.TestFailure("the fake notification daemon exited: "
                                       + self.process.stderr.read().decode(errors="replace"))
-        result = subprocess.run(["gdbus", "call", "--session", "--dest", "org.freedesktop.DBus",
-                                 "--object-path", "/org/freedesktop/DBus",
-                                 "--method", "org.freedesktop.DBus.NameHasOwner",
-                                 "org.freedesktop.Notifications"],
-                                capture_output=True, text=True, timeout=10)
-        return "true" in result.stdout
+        return desktop.bus_name_has_owner("org.freedesktop.Notifications")
 
     def notifications(self):
-        return [json.loads(line) for line in self.log_path.read_text(encoding="utf-8").splitlines()
-                if line.strip()]
+        return desktop.read_json_lines(self.log_path)
 
 
 def reports(origin, since, **fields):
