@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/command_names.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/app.h"
 #include "url/url.h"
 #include "url/url_pattern.h"

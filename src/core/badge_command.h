@@ -7,7 +7,7 @@
 #include <string>
 #include <variant>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/window.h"
 
 namespace zelvo {

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "core/semantic_version.h"
 #include "shell/app.h"
 #include "url/url.h"

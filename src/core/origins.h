@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "url/url.h"
 
 namespace zelvo {

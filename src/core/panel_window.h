@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "core/origins.h"
-#include "core/result.h"
+#include "base/result.h"
 #include "core/window_labels.h"
 #include "shell/app.h"
 

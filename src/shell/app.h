@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/command.h"
 #include "shell/events.h"
 #include "shell/services.h"

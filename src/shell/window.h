@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/geometry.h"
 #include "url/url.h"
 

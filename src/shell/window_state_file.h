@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/geometry.h"
 
 namespace zelvo::shell {

@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "url/url_pattern_parser.h"
 #include "url/url_pattern_regex.h"
 

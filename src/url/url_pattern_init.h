@@ -3,7 +3,7 @@
 // Processing of URLPatternInit dictionaries: filling components from a base
 // URL and canonicalizing them, for patterns and for inputs alike.
 
-#include "core/result.h"
+#include "base/result.h"
 #include "url/url_pattern.h"
 
 namespace zelvo::url::pattern {

@@ -24,7 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "url/url_pattern_parser.h"
 
 namespace zelvo::url::pattern {

@@ -3,7 +3,7 @@
 // The tray icon as a StatusNotifierItem (libayatana-appindicator): the panel
 // shows the icon and opens its menu; menu choices come back as activations.
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/app.h"
 #include "shell/services.h"
 

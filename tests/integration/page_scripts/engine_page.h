@@ -16,7 +16,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/signal_connection.h"
 

@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace zelvo::testing {

@@ -12,7 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/result.h"
+#include "base/result.h"
 #include "shell/app.h"
 #include "shell/gtk/shell_app.h"
 
