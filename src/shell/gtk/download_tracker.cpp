@@ -3,10 +3,9 @@
 #include <glib/gstdio.h>
 
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include "shell/gtk/download_destination.h"
+#include "shell/download_destination.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/web_window.h"
 
@@ -64,10 +63,7 @@ gboolean DownloadTracker::on_decide_destination(WebKitDownload* download, gchar*
   }
   Download& entry = *found->second;
   auto path = unique_download_path(downloads_folder(), safe_download_name(suggested_name ? suggested_name : ""),
-                                   [](const std::filesystem::path& candidate) {
-                                     std::error_code error;
-                                     return std::filesystem::exists(std::filesystem::symlink_status(candidate, error));
-                                   });
+                                   download_path_taken);
   DownloadRequested requested{entry.source_url, path.string()};
   const bool allowed = entry.window->description().on_download(*entry.window, DownloadEvent{requested});
   if (!allowed) {

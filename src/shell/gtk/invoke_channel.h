@@ -7,15 +7,16 @@
 // world, which adds the document's address and posts them to the native
 // handler registered only in that world. Page script cannot reach the
 // handler or forge the address, and iframes never get the relay, so only the
-// top-level document of a window can call a command.
+// top-level document of a window can call a command. What a call means and
+// where it goes is decided in shell::route_invoke; this is the WebKitGTK end.
 
 #include <webkit2/webkit2.h>
 
 #include <memory>
-#include <string>
 #include <string_view>
 
 #include "shell/gtk/signal_connection.h"
+#include "shell/invoke_route.h"
 
 namespace zelvo::shell::gtk {
 
@@ -25,10 +26,6 @@ class WebWindow;
 // The isolated script world that holds the relay and the native handler.
 inline constexpr const char* kShellScriptWorld = "zelvo-shell";
 inline constexpr const char* kInvokeHandlerName = "zelvoShellInvoke";
-
-// The refusal texts the page receives.
-std::string not_allowed_message(std::string_view command, std::string_view window_label);
-std::string not_found_message(std::string_view command);
 
 class InvokeChannel {
  public:
@@ -47,6 +44,8 @@ class InvokeChannel {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
   void handle(JSCValue* message, WebKitScriptMessageReply* reply);
+  // Carries out one of the shell's own commands for the calling window.
+  void run(ShellCommand command);
 
   ShellApp& app_;
   WebWindow& window_;

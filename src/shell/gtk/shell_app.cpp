@@ -3,15 +3,13 @@
 #include <glib-unix.h>
 
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 
 #include "shell/gtk/download_tracker.h"
 #include "shell/gtk/launcher_badge.h"
 #include "shell/gtk/tray.h"
-#include "shell/gtk/unregistered_services.h"
 #include "shell/gtk/web_window.h"
 #include "shell/gtk/window_state_store.h"
+#include "shell/unregistered_services.h"
 
 namespace zelvo::shell::gtk {
 
@@ -21,10 +19,10 @@ ShellApp::ShellApp(AppParts parts)
       arguments_(std::move(parts.arguments)),
       main_thread_(std::move(parts.main_thread)),
       command_handler_(std::move(parts.command_handler)),
-      setup_(std::move(parts.setup)),
       window_listener_(std::move(parts.window_listener)),
       second_launch_(std::move(parts.second_launch)),
       deep_links_registered_(parts.deep_links_registered),
+      run_state_(*this, std::move(parts.setup)),
       application_(std::move(parts.application)),
       data_manager_(std::move(parts.data_manager)),
       web_context_(std::move(parts.web_context)),
@@ -122,7 +120,7 @@ Status ShellApp::set_badge_label(std::optional<std::string> label) {
 // --- run loop -------------------------------------------------------------------
 
 int ShellApp::run(RunEventHandler handler) {
-  run_handler_ = std::move(handler);
+  run_state_.set_handler(std::move(handler));
   GApplication* application = G_APPLICATION(application_.get());
   connections_.emplace_back(application, "startup", G_CALLBACK(&ShellApp::on_startup), this);
   connections_.emplace_back(application, "activate", G_CALLBACK(&ShellApp::on_activate), this);
@@ -133,13 +131,11 @@ int ShellApp::run(RunEventHandler handler) {
   std::vector<char*> argv;
   for (auto& argument : arguments_) argv.push_back(argument.data());
   argv.push_back(nullptr);
-  running_ = true;
   const int status = g_application_run(application, static_cast<int>(argv.size() - 1), argv.data());
-  running_ = false;
 
   for (guint source : signal_sources_) g_source_remove(source);
   signal_sources_.clear();
-  if (ready_) deliver(RunEvent::Exit);
+  const int exit_code = run_state_.end(status);
 
   // Calls still waiting for the loop are answered with an error, so that the
   // tasks they came from can end and the workers can be joined.
@@ -151,12 +147,12 @@ int ShellApp::run(RunEventHandler handler) {
   }
   tasks.reset();
 
-  if (ready_ && window_state_) window_state_->save();
+  if (run_state_.ready() && window_state_) window_state_->save();
   if (held_) {
     held_ = false;
     g_application_release(application);
   }
-  return ready_ ? exit_code_ : status;
+  return exit_code;
 }
 
 void ShellApp::on_startup(GApplication* application, gpointer self) {
@@ -171,15 +167,15 @@ void ShellApp::on_startup(GApplication* application, gpointer self) {
 
 void ShellApp::on_activate(GApplication*, gpointer self) {
   auto* app = static_cast<ShellApp*>(self);
-  if (!app->ready_) {
-    app->become_ready();
+  if (!app->run_state_.ready()) {
+    app->run_state_.become_ready();
     return;
   }
   // The running copy is activated again: a later launch without arguments.
   if (app->second_launch_ && *app->second_launch_)
     (*app->second_launch_)(*app, {}, app->launch_cwd_);
   else
-    app->deliver(RunEvent::Reopen);
+    app->run_state_.report(RunEvent::Reopen);
 }
 
 void ShellApp::on_open(GApplication*, GFile** files, gint count, gchar*, gpointer self) {
@@ -189,9 +185,9 @@ void ShellApp::on_open(GApplication*, GFile** files, gint count, gchar*, gpointe
     GCharPtr uri(g_file_get_uri(files[i]));
     if (uri) uris.push_back(uri.str());
   }
-  if (!app->ready_) {
+  if (!app->run_state_.ready()) {
     if (app->deep_links_registered_) app->deep_links_.set_launch_links(uris);
-    app->become_ready();
+    app->run_state_.become_ready();
     return;
   }
   if (app->second_launch_ && *app->second_launch_) (*app->second_launch_)(*app, uris, app->launch_cwd_);
@@ -203,33 +199,9 @@ gboolean ShellApp::on_unix_signal(gpointer self) {
   return G_SOURCE_CONTINUE;
 }
 
-void ShellApp::become_ready() {
-  ready_ = true;
-  if (setup_) {
-    Status status = setup_(*this);
-    if (!status) {
-      // A failed set-up ends the process at once: no exit events, no
-      // clean-up, no saved state.
-      std::fprintf(stderr, "Failed to setup app: error encountered during setup hook: %s\n",
-                   status.error().message.c_str());
-      std::fflush(stderr);
-      std::abort();
-    }
-  }
-  deliver(RunEvent::Ready);
-}
-
 void ShellApp::request_exit(int code) {
-  exit_code_ = code;
-  if (!exiting_) {
-    exiting_ = true;
-    deliver(RunEvent::ExitRequested);
-  }
+  run_state_.request_exit(code);
   g_application_quit(G_APPLICATION(application_.get()));
-}
-
-void ShellApp::deliver(RunEvent event) {
-  if (run_handler_) run_handler_(*this, event);
 }
 
 // --- windows ----------------------------------------------------------------------

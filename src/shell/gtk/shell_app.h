@@ -16,10 +16,11 @@
 #include <vector>
 
 #include "shell/app.h"
-#include "shell/gtk/deep_links.h"
+#include "shell/deep_links.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/signal_connection.h"
+#include "shell/run_state.h"
 #include "shell/task_runtime.h"
 
 namespace zelvo::shell::gtk {
@@ -91,20 +92,17 @@ class ShellApp final : public shell::App {
   static gboolean on_unix_signal(gpointer self);
 
   Result<WindowHandle> create_window_here(WindowDescription description);
-  void become_ready();
   void request_exit(int code);
-  void deliver(RunEvent event);
   void destroy_windows();
 
   Config config_;
   std::vector<std::string> arguments_;
   std::shared_ptr<MainThread> main_thread_;
   CommandHandler command_handler_;
-  SetupHook setup_;
   WindowEventListener window_listener_;
   std::optional<SecondLaunchCallback> second_launch_;
   bool deep_links_registered_ = false;
-  RunEventHandler run_handler_;
+  RunState run_state_;
 
   GObjectPtr<GtkApplication> application_;
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;
@@ -123,13 +121,9 @@ class ShellApp final : public shell::App {
   std::vector<SignalConnection> connections_;
   std::vector<guint> signal_sources_;
   std::string launch_cwd_;
-  bool ready_ = false;
-  bool running_ = false;
   bool held_ = false;
-  bool exiting_ = false;
   bool closing_ = false;  // windows go away with the application: no events
   std::mutex tasks_mutex_;
-  int exit_code_ = 0;
 };
 
 }  // namespace zelvo::shell::gtk

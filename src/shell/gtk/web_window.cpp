@@ -1,21 +1,17 @@
 #include "shell/gtk/web_window.h"
 
-#include <cmath>
 #include <type_traits>
+#include <utility>
 
-#include "shell/app.h"
 #include "shell/gtk/invoke_channel.h"
+#include "shell/gtk/media_permissions.h"
+#include "shell/gtk/page_printing.h"
 #include "shell/gtk/popup_configuration.h"
 #include "shell/gtk/shell_app.h"
-#include "shell/gtk/window_buttons.h"
+#include "shell/gtk/web_view_hooks.h"
+#include "shell/gtk/window_drag.h"
 
 namespace zelvo::shell::gtk {
-
-namespace {
-
-int to_logical(double physical, int scale) { return static_cast<int>(std::lround(physical / std::max(scale, 1))); }
-
-}  // namespace
 
 template <class F>
 auto WebWindow::on_main(F&& task) {
@@ -24,7 +20,7 @@ auto WebWindow::on_main(F&& task) {
   std::string label = label_;
   return main_thread_->call([weak, label, task = std::forward<F>(task)]() mutable -> R {
     auto self = weak.lock();
-    if (!self || !self->window_) return R(make_error("window \"" + label + "\" no longer exists"));
+    if (!self || !self->gtk_window()) return R(make_error("window \"" + label + "\" no longer exists"));
     return task();
   });
 }
@@ -39,14 +35,23 @@ WebWindow::WebWindow(ShellApp& app, WindowDescription description)
     : app_(&app), main_thread_(app.main_thread()), label_(description.label), description_(std::move(description)) {}
 
 WebWindow::~WebWindow() {
-  connections_.clear();
+  // The parts stop listening before the native window goes, so that its end
+  // reaches nobody.
+  media_.reset();
+  printing_.reset();
+  drag_.reset();
+  hooks_.reset();
   channel_.reset();
-  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  native_.reset();
 }
 
 WebKitWebView* WebWindow::opener() const {
   auto* popup = dynamic_cast<PopupConfiguration*>(description_.configuration.get());
   return popup ? popup->opener() : nullptr;
+}
+
+bool WebWindow::page_may(std::string_view command, std::string_view page_url) const {
+  return channel_ && channel_->allowed(command, page_url);
 }
 
 Status WebWindow::build() {
@@ -77,202 +82,128 @@ Status WebWindow::build() {
     webkit_user_script_unref(script);
   }
 
-  window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
-  gtk_window_set_title(window_, description_.title.c_str());
-  gtk_window_set_role(window_, label_.c_str());
-  if (description_.inner_size)
-    gtk_window_set_default_size(window_, static_cast<int>(std::lround(description_.inner_size->width)),
-                                static_cast<int>(std::lround(description_.inner_size->height)));
-  if (description_.min_inner_size) {
-    GdkGeometry geometry{};
-    geometry.min_width = static_cast<int>(std::lround(description_.min_inner_size->width));
-    geometry.min_height = static_cast<int>(std::lround(description_.min_inner_size->height));
-    gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
-  }
-  if (description_.position)
-    gtk_window_move(window_, static_cast<int>(std::lround(description_.position->x)),
-                    static_cast<int>(std::lround(description_.position->y)));
-
-  if (description_.title_bar_style == TitleBarStyle::Overlay) {
-    // No title bar: the page reaches the top edge and the window buttons
-    // float over it.
-    gtk_window_set_decorated(window_, FALSE);
-    GtkWidget* overlay = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(overlay), view);
-    GtkWidget* buttons =
-        make_window_buttons(window_, overlay, place_window_buttons(description_.traffic_light_position));
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), buttons);
-    gtk_container_add(GTK_CONTAINER(window_), overlay);
-  } else {
-    gtk_container_add(GTK_CONTAINER(window_), view);
-  }
-  // Drops reach the page: WebKitGTK hands them to the page's own
-  // drag-and-drop handling unless the shell intercepts them, which it never
-  // does, so DragDrop::Page needs nothing here.
-
-  if (GtkApplication* application = app_->application()) gtk_application_add_window(application, window_);
-
-  auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
-    connections_.emplace_back(instance, signal, callback, this);
-  };
-  connect(window_, "delete-event", G_CALLBACK(&WebWindow::on_delete));
-  connect(window_, "destroy", G_CALLBACK(&WebWindow::on_destroy));
-  connect(window_, "configure-event", G_CALLBACK(&WebWindow::on_configure));
-  connect(window_, "focus-in-event", G_CALLBACK(&WebWindow::on_focus_in));
-  connect(window_, "focus-out-event", G_CALLBACK(&WebWindow::on_focus_out));
-  connect(view, "button-press-event", G_CALLBACK(&WebWindow::on_button_press));
-  connect(view, "decide-policy", G_CALLBACK(&WebWindow::on_decide_policy));
-  connect(view, "create", G_CALLBACK(&WebWindow::on_create));
-  connect(view, "ready-to-show", G_CALLBACK(&WebWindow::on_ready_to_show));
-  connect(view, "close", G_CALLBACK(&WebWindow::on_close));
-  connect(view, "notify::title", G_CALLBACK(&WebWindow::on_title));
-  connect(view, "print", G_CALLBACK(&WebWindow::on_print));
-  connect(view, "permission-request", G_CALLBACK(&WebWindow::on_permission_request));
+  NativeWindow::Events& events = *this;
+  native_ = std::make_unique<NativeWindow>(events, description_, view, app_->application());
+  drag_ = std::make_unique<WindowDrag>(*native_, web_view_);
+  hooks_ = std::make_unique<WebViewHooks>(*this, web_view_);
+  printing_ = std::make_unique<PagePrinting>(*this, web_view_);
+  media_ = std::make_unique<MediaPermissions>(web_view_, description_.on_media_permission);
   return {};
 }
 
 void WebWindow::open() {
-  if (!window_) return;
+  if (!gtk_window()) return;
   app_->before_first_show(*this);
   if (popup_) {
     // The engine loads the page into a popup itself and says when the
     // window may appear (ready-to-show).
     return;
   }
-  gtk_widget_show_all(GTK_WIDGET(window_));
-  gtk_window_present(window_);
+  native_->present_first();
   if (!description_.url.empty()) webkit_web_view_load_uri(web_view_, description_.url.c_str());
 }
 
 void WebWindow::destroy() {
-  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+  if (native_) native_->destroy();
 }
 
-// --- queries ---------------------------------------------------------------
+// --- the native window's events ----------------------------------------------
+
+void WebWindow::native_event(const WindowEvent& event) { app_->emit_window_event(*this, event); }
+
+void WebWindow::native_destroyed() {
+  // The registry may hold the last reference: keep this object alive until
+  // the handler is done with it.
+  auto keep = shared_from_this();
+  web_view_ = nullptr;
+  channel_.reset();
+  app_->emit_window_event(*this, WindowDestroyed{});
+  app_->forget_window(*this);
+}
+
+// --- shell::Window: the native window ----------------------------------------
 
 Result<bool> WebWindow::is_visible() {
-  return on_main([this]() -> Result<bool> { return gtk_widget_get_visible(GTK_WIDGET(window_)) != FALSE; });
+  return on_main([this]() -> Result<bool> { return native_->is_visible(); });
 }
 
 Result<bool> WebWindow::is_minimized() {
-  return on_main([this]() -> Result<bool> {
-    GdkWindow* native = gtk_widget_get_window(GTK_WIDGET(window_));
-    return native != nullptr && (gdk_window_get_state(native) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  });
+  return on_main([this]() -> Result<bool> { return native_->is_minimized(); });
 }
 
 Result<bool> WebWindow::is_maximized() {
-  return on_main([this]() -> Result<bool> { return gtk_window_is_maximized(window_) != FALSE; });
+  return on_main([this]() -> Result<bool> { return native_->is_maximized(); });
 }
 
 Result<PhysicalPosition> WebWindow::outer_position() {
-  return on_main([this]() -> Result<PhysicalPosition> {
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-    int x = 0;
-    int y = 0;
-    if (!gtk_widget_get_visible(GTK_WIDGET(window_)) && kept_position_) {
-      std::tie(x, y) = *kept_position_;
-    } else {
-      gtk_window_get_position(window_, &x, &y);
-    }
-    return PhysicalPosition{x * scale, y * scale};
-  });
+  return on_main([this]() -> Result<PhysicalPosition> { return native_->outer_position(); });
 }
 
 Result<PhysicalSize> WebWindow::inner_size() {
-  return on_main([this]() -> Result<PhysicalSize> {
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-    int width = 0;
-    int height = 0;
-    gtk_window_get_size(window_, &width, &height);
-    return PhysicalSize{static_cast<uint32_t>(width * scale), static_cast<uint32_t>(height * scale)};
-  });
-}
-
-// --- commands --------------------------------------------------------------
-
-void WebWindow::remember_position() {
-  if (!gtk_widget_get_visible(GTK_WIDGET(window_))) return;
-  int x = 0;
-  int y = 0;
-  gtk_window_get_position(window_, &x, &y);
-  kept_position_ = std::make_pair(x, y);
+  return on_main([this]() -> Result<PhysicalSize> { return native_->inner_size(); });
 }
 
 Status WebWindow::show() {
   return on_main([this]() -> Status {
-    if (gtk_widget_get_visible(GTK_WIDGET(window_))) return {};
-    // Asking for the kept position before mapping makes it a user-set
-    // position, which the window manager keeps instead of centring.
-    if (kept_position_) gtk_window_move(window_, kept_position_->first, kept_position_->second);
-    gtk_widget_show(GTK_WIDGET(window_));
+    native_->show();
     return {};
   });
 }
 
 Status WebWindow::hide() {
   return on_main([this]() -> Status {
-    remember_position();
-    gtk_widget_hide(GTK_WIDGET(window_));
+    native_->hide();
     return {};
   });
 }
 
 Status WebWindow::set_focus() {
   return on_main([this]() -> Status {
-    gtk_window_present(window_);
+    native_->focus();
     return {};
   });
 }
 
 Status WebWindow::unminimize() {
   return on_main([this]() -> Status {
-    gtk_window_deiconify(window_);
+    native_->unminimize();
     return {};
   });
 }
 
 Status WebWindow::maximize() {
   return on_main([this]() -> Status {
-    gtk_window_maximize(window_);
+    native_->maximize();
     return {};
   });
 }
 
 Status WebWindow::unmaximize() {
   return on_main([this]() -> Status {
-    gtk_window_unmaximize(window_);
+    native_->unmaximize();
     return {};
   });
 }
 
 Status WebWindow::set_position(PhysicalPosition position) {
   return on_main([this, position]() -> Status {
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-    const int x = to_logical(position.x, scale);
-    const int y = to_logical(position.y, scale);
-    gtk_window_move(window_, x, y);
-    if (!gtk_widget_get_visible(GTK_WIDGET(window_))) kept_position_ = std::make_pair(x, y);
+    native_->set_position(position);
     return {};
   });
 }
 
 Status WebWindow::set_inner_size(PhysicalSize size) {
-  return on_main([this, size]() -> Status {
-    if (size.width == 0 || size.height == 0) return make_error("a window size must not be zero");
-    const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-    gtk_window_resize(window_, std::max(1, to_logical(size.width, scale)),
-                      std::max(1, to_logical(size.height, scale)));
-    return {};
-  });
+  return on_main([this, size]() -> Status { return native_->set_inner_size(size); });
 }
 
 Status WebWindow::set_title(std::string_view title) {
   return on_main([this, text = std::string(title)]() -> Status {
-    gtk_window_set_title(window_, text.c_str());
+    native_->set_title(text);
     return {};
   });
 }
+
+// --- shell::Window: the web view --------------------------------------------
 
 Status WebWindow::show_webview() {
   return on_main([this]() -> Status {
@@ -295,6 +226,8 @@ Status WebWindow::navigate(const url::URL& url) {
   });
 }
 
+// --- shell::Window: the application's badge ------------------------------------
+
 Status WebWindow::set_badge_count(std::optional<int64_t> count) {
   return on_main([this, count]() -> Status { return app_->set_badge_count(count); });
 }
@@ -306,227 +239,15 @@ Status WebWindow::set_badge_label(std::optional<std::string> label) {
 // --- built-in page commands -------------------------------------------------
 
 void WebWindow::start_dragging() {
-  if (!window_) return;
-  // The page's command arrives a round trip after the press. A quick click
-  // has been released by then, and a move started now would have the window
-  // manager follow the pointer until the next click, which it would swallow
-  // (the second click of a double click among them). So the move starts only
-  // while the button is still down.
-  if (!primary_button_held()) return;
-  double x = 0;
-  double y = 0;
-  guint button = 1;
-  if (last_press_) {
-    x = last_press_->x_root;
-    y = last_press_->y_root;
-    button = last_press_->button;
-  } else if (GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_))) {
-    // No press seen on this view: start from wherever the pointer is.
-    GdkSeat* seat = gdk_display_get_default_seat(display);
-    if (GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr) {
-      int px = 0;
-      int py = 0;
-      gdk_device_get_position(pointer, nullptr, &px, &py);
-      x = px;
-      y = py;
-    }
-  }
-  gtk_window_begin_move_drag(window_, static_cast<int>(button), static_cast<int>(std::lround(x)),
-                             static_cast<int>(std::lround(y)), GDK_CURRENT_TIME);
-}
-
-bool WebWindow::primary_button_held() const {
-  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
-  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window_));
-  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
-  GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-  // Without a way to ask, keep the old behaviour and let the move start.
-  if (!surface || !pointer) return true;
-  GdkModifierType mask{};
-  // Asks the X server for the pointer's state now, not for the last event's.
-  gdk_window_get_device_position(surface, pointer, nullptr, nullptr, &mask);
-  return (mask & GDK_BUTTON1_MASK) != 0;
+  if (drag_) drag_->start_dragging();
 }
 
 void WebWindow::toggle_maximize() {
-  if (!window_) return;
-  if (gtk_window_is_maximized(window_))
-    gtk_window_unmaximize(window_);
-  else
-    gtk_window_maximize(window_);
+  if (drag_) drag_->toggle_maximize();
 }
 
 void WebWindow::print_page() {
-  if (!web_view_) return;
-  GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(web_view_));
-  webkit_print_operation_run_dialog(operation.get(), window_);
-}
-
-// --- signal handlers ----------------------------------------------------------
-
-gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  auto prevented = std::make_shared<bool>(false);
-  window->app_->emit_window_event(*window, WindowCloseRequested{[prevented] { *prevented = true; }});
-  return *prevented ? TRUE : FALSE;
-}
-
-void WebWindow::on_destroy(GtkWidget*, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  // The registry may hold the last reference: keep this object alive until
-  // the handler is done with it.
-  auto keep = window->shared_from_this();
-  window->window_ = nullptr;
-  window->web_view_ = nullptr;
-  window->channel_.reset();
-  window->app_->emit_window_event(*window, WindowDestroyed{});
-  window->app_->forget_window(*window);
-}
-
-gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  if (!window->window_) return FALSE;
-  int x = 0;
-  int y = 0;
-  int width = 0;
-  int height = 0;
-  gtk_window_get_position(window->window_, &x, &y);
-  gtk_window_get_size(window->window_, &width, &height);
-  const auto position = std::make_pair(x, y);
-  const auto size = std::make_pair(width, height);
-  const bool resized = window->last_size_ != size;
-  const bool moved = window->last_position_ != position;
-  window->last_size_ = size;
-  window->last_position_ = position;
-  if (resized) window->app_->emit_window_event(*window, WindowResized{});
-  if (moved) window->app_->emit_window_event(*window, WindowMoved{});
-  return FALSE;
-}
-
-gboolean WebWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  window->app_->emit_window_event(*window, WindowFocusChanged{true});
-  return FALSE;
-}
-
-gboolean WebWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  window->app_->emit_window_event(*window, WindowFocusChanged{false});
-  return FALSE;
-}
-
-gboolean WebWindow::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  // Remembered for the page's start-dragging command, which arrives after the
-  // press has gone to the page.
-  if (event->type == GDK_BUTTON_PRESS && event->button == GDK_BUTTON_PRIMARY)
-    window->last_press_ = Press{event->button, event->x_root, event->y_root, event->time};
-  return FALSE;
-}
-
-gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                     gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  switch (type) {
-    case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
-      const auto& hook = window->description_.on_navigation;
-      if (!hook) return FALSE;
-      WebKitNavigationAction* action =
-          webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-      const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-      auto target = url::URL::parse(uri ? uri : "");
-      if (target && hook(*target))
-        webkit_policy_decision_use(decision);
-      else
-        webkit_policy_decision_ignore(decision);
-      return TRUE;
-    }
-    case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
-      // Decided once, in `create`, which every new-window request reaches
-      // (window.open goes there directly).
-      webkit_policy_decision_use(decision);
-      return TRUE;
-    case WEBKIT_POLICY_DECISION_TYPE_RESPONSE: {
-      auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
-      // A page the engine cannot show would otherwise be dropped silently.
-      if (webkit_response_policy_decision_is_main_frame_main_resource(response) &&
-          !webkit_response_policy_decision_is_mime_type_supported(response)) {
-        webkit_policy_decision_download(decision);
-        return TRUE;
-      }
-      return FALSE;
-    }
-  }
-  return FALSE;
-}
-
-GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  const auto& hook = window->description_.on_new_window;
-  if (!hook) return nullptr;
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  auto target = url::URL::parse(uri ? uri : "");
-  if (!target) return nullptr;
-
-  // The requested geometry is known only at ready-to-show; the popup applies
-  // it there when its description sets none.
-  NewWindowRequest request{*target, std::nullopt, std::nullopt, std::make_shared<PopupConfiguration>(view)};
-  auto created = hook(std::move(request));
-  auto* popup = dynamic_cast<WebWindow*>(created.get());
-  // The engine accepts only a view made from this request; anything else is
-  // a refusal.
-  if (!popup || !popup->web_view_ || popup->opener() != view) return nullptr;
-  return GTK_WIDGET(popup->web_view_);
-}
-
-void WebWindow::on_ready_to_show(WebKitWebView* view, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  if (!window->window_) return;
-  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
-  GdkRectangle geometry{};
-  webkit_window_properties_get_geometry(properties, &geometry);
-  if (!window->description_.inner_size && geometry.width > 0 && geometry.height > 0)
-    gtk_window_resize(window->window_, geometry.width, geometry.height);
-  if (!window->description_.position && (geometry.x != 0 || geometry.y != 0))
-    gtk_window_move(window->window_, geometry.x, geometry.y);
-  gtk_widget_show_all(GTK_WIDGET(window->window_));
-  gtk_window_present(window->window_);
-}
-
-void WebWindow::on_close(WebKitWebView*, gpointer self) { static_cast<WebWindow*>(self)->destroy(); }
-
-void WebWindow::on_title(GObject*, GParamSpec*, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  const auto& hook = window->description_.on_title_change;
-  if (!hook || !window->web_view_) return;
-  const char* title = webkit_web_view_get_title(window->web_view_);
-  hook(*window, title ? std::string(title) : std::string());
-}
-
-gboolean WebWindow::on_print(WebKitWebView* view, WebKitPrintOperation*, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  const char* uri = webkit_web_view_get_uri(view);
-  // TRUE stops the engine's own print dialog: the page may not print.
-  if (!window->channel_ || !window->channel_->allowed(kPrintCommand, uri ? uri : "")) return TRUE;
-  return FALSE;
-}
-
-gboolean WebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer self) {
-  auto* window = static_cast<WebWindow*>(self);
-  // Only camera and microphone requests are decided here; the engine denies
-  // every other kind that nobody handles.
-  if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return FALSE;
-  // The signal names no frame: the page that asks is judged by the URL of the
-  // top-level document. A cross-origin frame cannot ask at all unless that
-  // document delegates the capability to it (permissions policy).
-  const auto& hook = window->description_.on_media_permission;
-  const char* uri = webkit_web_view_get_uri(view);
-  auto page = url::URL::parse(uri ? uri : "");
-  if (hook && page && hook(*page))
-    webkit_permission_request_allow(request);
-  else
-    webkit_permission_request_deny(request);
-  return TRUE;
+  if (printing_) printing_->print_page();
 }
 
 }  // namespace zelvo::shell::gtk

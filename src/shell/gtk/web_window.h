@@ -1,8 +1,12 @@
 #pragma once
 
-// One native window with one web view. The object is also the handle that
-// the core keeps: every shell::Window method runs on the main thread (see
-// MainThread) and answers an error once the native window is gone.
+// One native window with one web view: the shell::Window that the core keeps.
+// Every shell::Window method runs on the main thread (see MainThread) and
+// answers an error once the native window is gone. The work is done by the
+// parts it assembles, one job each: the native window (NativeWindow), the
+// command channel (InvokeChannel), the web view's hooks (WebViewHooks), the
+// title-bar gestures (WindowDrag), printing (PagePrinting) and camera and
+// microphone requests (MediaPermissions).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -10,19 +14,25 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_thread.h"
-#include "shell/gtk/signal_connection.h"
+#include "shell/gtk/native_window.h"
 #include "shell/window.h"
 
 namespace zelvo::shell::gtk {
 
 class ShellApp;
 class InvokeChannel;
+class WebViewHooks;
+class WindowDrag;
+class PagePrinting;
+class MediaPermissions;
 
-class WebWindow final : public shell::Window, public std::enable_shared_from_this<WebWindow> {
+class WebWindow final : public shell::Window,
+                        public std::enable_shared_from_this<WebWindow>,
+                        private NativeWindow::Events {
  public:
   // Builds the native window and its web view; main thread only. The window
   // is shown (or, for a popup, shown when the engine says it is ready) by
@@ -59,12 +69,14 @@ class WebWindow final : public shell::Window, public std::enable_shared_from_thi
   Status set_badge_label(std::optional<std::string> label) override;
 
   // Main thread only; null once the window is gone.
-  GtkWindow* gtk_window() const { return window_; }
+  GtkWindow* gtk_window() const { return native_ ? native_->gtk_window() : nullptr; }
   WebKitWebView* web_view() const { return web_view_; }
   const WindowDescription& description() const { return description_; }
   const std::shared_ptr<MainThread>& main_thread() const { return main_thread_; }
   // The opener's view, for a window made for a page's new-window request.
   WebKitWebView* opener() const;
+  // Whether the page at `page_url` may run `command` in this window now.
+  bool page_may(std::string_view command, std::string_view page_url) const;
 
   // The shell's built-in window commands, run for the page; main thread only.
   void start_dragging();
@@ -76,53 +88,28 @@ class WebWindow final : public shell::Window, public std::enable_shared_from_thi
 
  private:
   WebWindow(ShellApp& app, WindowDescription description);
-  // Whether the primary pointer button is down at this moment.
-  bool primary_button_held() const;
   Status build();
   template <class F>
   auto on_main(F&& task);
 
-  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
-  static void on_destroy(GtkWidget*, gpointer self);
-  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
-  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
-  static gboolean on_button_press(GtkWidget*, GdkEventButton* event, gpointer self);
-  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                   gpointer self);
-  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer self);
-  static void on_ready_to_show(WebKitWebView*, gpointer self);
-  static void on_close(WebKitWebView*, gpointer self);
-  static void on_title(GObject*, GParamSpec*, gpointer self);
-  static gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer self);
-  static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer self);
-
-  void remember_position();
+  // NativeWindow::Events
+  void native_event(const WindowEvent& event) override;
+  void native_destroyed() override;
 
   ShellApp* app_;
   std::shared_ptr<MainThread> main_thread_;
   Label label_;
   WindowDescription description_;
   GObjectPtr<WebKitUserContentManager> content_;
-  GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
-  WebKitWebView* web_view_ = nullptr;
-  std::unique_ptr<InvokeChannel> channel_;
-  std::vector<SignalConnection> connections_;
-
-  // The window manager re-centres a window that is shown again, so the
-  // position is kept here while the window is hidden.
-  std::optional<std::pair<int, int>> kept_position_;
-  std::optional<std::pair<int, int>> last_position_;
-  std::optional<std::pair<int, int>> last_size_;
-
-  struct Press {
-    guint button = 0;
-    double x_root = 0;
-    double y_root = 0;
-    guint32 time = 0;
-  };
-  std::optional<Press> last_press_;
+  WebKitWebView* web_view_ = nullptr;  // owned by the native window
   bool popup_ = false;
+
+  std::unique_ptr<NativeWindow> native_;
+  std::unique_ptr<InvokeChannel> channel_;
+  std::unique_ptr<WebViewHooks> hooks_;
+  std::unique_ptr<WindowDrag> drag_;
+  std::unique_ptr<PagePrinting> printing_;
+  std::unique_ptr<MediaPermissions> media_;
 };
 
 }  // namespace zelvo::shell::gtk

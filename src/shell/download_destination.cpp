@@ -1,8 +1,9 @@
-#include "shell/gtk/download_destination.h"
+#include "shell/download_destination.h"
 
 #include <string>
+#include <system_error>
 
-namespace zelvo::shell::gtk {
+namespace zelvo::shell {
 
 std::string safe_download_name(std::string_view suggested) {
   // Both separators count: a name made on another system may use either.
@@ -46,4 +47,9 @@ std::filesystem::path unique_download_path(
   }
 }
 
-}  // namespace zelvo::shell::gtk
+bool download_path_taken(const std::filesystem::path& path) {
+  std::error_code error;
+  return std::filesystem::exists(std::filesystem::symlink_status(path, error));
+}
+
+}  // namespace zelvo::shell

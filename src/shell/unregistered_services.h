@@ -5,16 +5,16 @@
 
 #include "shell/services.h"
 
-namespace zelvo::shell::gtk {
+namespace zelvo::shell {
 
-class UnregisteredNotifications final : public shell::NotificationService {
+class UnregisteredNotifications final : public NotificationService {
  public:
   void show(Notification notification, std::function<void(Status)> done) override;
 };
 
-class UnregisteredUrlOpener final : public shell::UrlOpener {
+class UnregisteredUrlOpener final : public UrlOpener {
  public:
   Status open(std::string_view url) override;
 };
 
-}  // namespace zelvo::shell::gtk
+}  // namespace zelvo::shell

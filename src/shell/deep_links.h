@@ -1,9 +1,11 @@
 #pragma once
 
-// The deep-link service on GApplication's `open`: the links of the first
-// launch are kept for current_links(); links that later launches forward to
-// this process go to the listener. Only links whose scheme the application
-// claims are ever delivered. Main thread only, except current_links().
+// The deep-link service as every backend runs it: the links of the launch
+// that started the process are kept for current_links(); links that later
+// launches forward to this process go to the listener. Only links whose scheme
+// the application claims are ever delivered. The backend feeds it from the
+// system's open requests (GApplication's `open` on GTK). Main thread only,
+// except current_links().
 
 #include <functional>
 #include <mutex>
@@ -13,9 +15,9 @@
 
 #include "shell/services.h"
 
-namespace zelvo::shell::gtk {
+namespace zelvo::shell {
 
-class DeepLinks final : public shell::DeepLinkService {
+class DeepLinks final : public DeepLinkService {
  public:
   explicit DeepLinks(std::vector<std::string> schemes);
 
@@ -27,7 +29,8 @@ class DeepLinks final : public shell::DeepLinkService {
   // Links forwarded by a later launch; answers whether any was delivered.
   bool deliver(const std::vector<std::string>& uris);
 
-  // The URIs among `uris` whose scheme is claimed, in their order.
+  // The URIs among `uris` whose scheme is claimed, in their order. Schemes
+  // compare as the URL parser gives them (lower case), so "ZELVO:" counts.
   LinkList claimed(const std::vector<std::string>& uris) const;
 
  private:
@@ -37,4 +40,4 @@ class DeepLinks final : public shell::DeepLinkService {
   std::function<void(const LinkList&)> listener_;
 };
 
-}  // namespace zelvo::shell::gtk
+}  // namespace zelvo::shell

@@ -1,7 +1,8 @@
 #pragma once
 
 // Where a download is saved: a plain, visible file name inside the downloads
-// folder that names no existing file. Pure functions over std::filesystem, so
+// folder that names no existing file. The same rule for every backend; only
+// the folder comes from the desktop. Pure functions over std::filesystem, so
 // they are tested without a display.
 
 #include <filesystem>
@@ -9,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-namespace zelvo::shell::gtk {
+namespace zelvo::shell {
 
 inline constexpr std::string_view kFallbackDownloadName = "download";
 
@@ -24,4 +25,8 @@ std::filesystem::path unique_download_path(
     const std::filesystem::path& folder, const std::string& name,
     const std::function<bool(const std::filesystem::path&)>& exists);
 
-}  // namespace zelvo::shell::gtk
+// Whether `path` is taken on disk: anything at all is there, a link that
+// points nowhere included, so that a download never follows a link.
+bool download_path_taken(const std::filesystem::path& path);
+
+}  // namespace zelvo::shell

@@ -1,18 +1,23 @@
-// Download file names and paths, and which launch links are delivered: pure
-// functions, checked as tables.
+// Download file names and paths: pure functions, checked as tables.
+
+#include "shell/download_destination.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <set>
-
-#include "shell/gtk/deep_links.h"
-#include "shell/gtk/download_destination.h"
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace zelvo::testing {
 namespace {
 
-using shell::gtk::safe_download_name;
-using shell::gtk::unique_download_path;
+using shell::download_path_taken;
+using shell::safe_download_name;
+using shell::unique_download_path;
 
 TEST(DownloadName, IsAlwaysAPlainVisibleFileName) {
   const std::vector<std::pair<std::string, std::string>> cases = {
@@ -56,28 +61,22 @@ TEST(DownloadPath, NeverNamesAnExistingFile) {
   }
 }
 
-TEST(DeepLinks, OnlyClaimedSchemesAreDelivered) {
-  shell::gtk::DeepLinks links({"zelvo"});
-  EXPECT_EQ(links.claimed({"zelvo://panel/a", "https://zelvo.com.br/", "ZELVO://panel/b", "file:///tmp/x",
-                           "zelvo:opaque", "not a url"}),
-            (shell::LinkList{"zelvo://panel/a", "ZELVO://panel/b", "zelvo:opaque"}));
+TEST(DownloadPath, AnythingOnDiskTakesTheNameADanglingLinkIncluded) {
+  char pattern[] = "/tmp/download-path-test-XXXXXX";
+  ASSERT_NE(::mkdtemp(pattern), nullptr);
+  const std::filesystem::path folder = pattern;
+  std::ofstream(folder / "file.txt") << "x";
+  std::filesystem::create_directory(folder / "folder");
+  std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
+  std::filesystem::create_symlink(folder / "file.txt", folder / "link");
 
-  // Launch links that hold none of the claimed scheme count as no links.
-  links.set_launch_links({"file:///tmp/x"});
-  auto none = links.current_links();
-  ASSERT_TRUE(none.ok());
-  EXPECT_FALSE(none.value().has_value());
+  const std::vector<std::pair<std::string, bool>> cases = {
+      {"file.txt", true}, {"folder", true}, {"dangling", true}, {"link", true}, {"free.txt", false},
+  };
+  for (const auto& [name, taken] : cases) EXPECT_EQ(download_path_taken(folder / name), taken) << name;
+  EXPECT_EQ(unique_download_path(folder, "dangling", download_path_taken), folder / "dangling (1)");
 
-  links.set_launch_links({"https://a/", "zelvo://panel/x"});
-  auto some = links.current_links();
-  ASSERT_TRUE(some.ok());
-  EXPECT_EQ(some.value(), (shell::LinkList{"zelvo://panel/x"}));
-
-  std::vector<shell::LinkList> heard;
-  links.on_open_urls([&](const shell::LinkList& list) { heard.push_back(list); });
-  EXPECT_FALSE(links.deliver({"https://a/"}));
-  EXPECT_TRUE(links.deliver({"zelvo://panel/y", "mailto:x@y"}));
-  EXPECT_EQ(heard, (std::vector<shell::LinkList>{{"zelvo://panel/y"}}));
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
-#include "shell/gtk/deep_links.h"
+#include "shell/deep_links.h"
 
 #include <algorithm>
 
 #include "url/url.h"
 
-namespace zelvo::shell::gtk {
+namespace zelvo::shell {
 
 DeepLinks::DeepLinks(std::vector<std::string> schemes) : schemes_(std::move(schemes)) {}
 
@@ -51,4 +51,4 @@ bool DeepLinks::deliver(const std::vector<std::string>& uris) {
   return true;
 }
 
-}  // namespace zelvo::shell::gtk
+}  // namespace zelvo::shell

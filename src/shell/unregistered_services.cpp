@@ -1,6 +1,6 @@
-#include "shell/gtk/unregistered_services.h"
+#include "shell/unregistered_services.h"
 
-namespace zelvo::shell::gtk {
+namespace zelvo::shell {
 
 void UnregisteredNotifications::show(Notification, std::function<void(Status)> done) {
   if (done) done(make_error("the notification service was not registered"));
@@ -8,4 +8,4 @@ void UnregisteredNotifications::show(Notification, std::function<void(Status)> d
 
 Status UnregisteredUrlOpener::open(std::string_view) { return make_error("the URL opener was not registered"); }
 
-}  // namespace zelvo::shell::gtk
+}  // namespace zelvo::shell

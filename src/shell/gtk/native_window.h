@@ -1,0 +1,91 @@
+#pragma once
+
+// The GtkWindow around a web view: built from a window description, shown,
+// hidden, moved and sized, asked for its state, and the source of the window
+// events (resized, moved, focus, close requested, destroyed). Main thread
+// only; the owner marshals calls here.
+
+#include <gtk/gtk.h>
+
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "base/result.h"
+#include "shell/events.h"
+#include "shell/geometry.h"
+#include "shell/gtk/signal_connection.h"
+#include "shell/window.h"
+
+namespace zelvo::shell::gtk {
+
+class NativeWindow {
+ public:
+  // What the native window tells the window it belongs to.
+  class Events {
+   public:
+    virtual void native_event(const WindowEvent& event) = 0;
+    // The native window is gone; gtk_window() answers null from now on. The
+    // owner may let go of the native window here, which must be the last
+    // thing that happens in the call.
+    virtual void native_destroyed() = 0;
+
+   protected:
+    ~Events() = default;
+  };
+
+  // Builds the window around `view` (an overlay title bar puts the window
+  // buttons over it) and adds it to `application` when there is one. Not
+  // shown yet.
+  NativeWindow(Events& events, const WindowDescription& description, GtkWidget* view, GtkApplication* application);
+  ~NativeWindow();
+  NativeWindow(const NativeWindow&) = delete;
+  NativeWindow& operator=(const NativeWindow&) = delete;
+
+  // Null once the window is gone.
+  GtkWindow* gtk_window() const { return window_; }
+
+  // The first appearance: shows the window with its contents and raises it.
+  void present_first();
+  // Closes the window without asking.
+  void destroy();
+
+  // The calls below need the window to exist.
+  bool is_visible() const;
+  bool is_minimized() const;
+  bool is_maximized() const;
+  PhysicalPosition outer_position() const;
+  PhysicalSize inner_size() const;
+
+  void show();
+  void hide();
+  void focus();
+  void unminimize();
+  void maximize();
+  void unmaximize();
+  void set_position(PhysicalPosition position);
+  Status set_inner_size(PhysicalSize size);
+  void set_title(std::string_view title);
+
+ private:
+  void remember_position();
+
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_destroy(GtkWidget*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+
+  Events& events_;
+  GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  std::vector<SignalConnection> connections_;
+
+  // The window manager re-centres a window that is shown again, so the
+  // position is kept here while the window is hidden.
+  std::optional<std::pair<int, int>> kept_position_;
+  std::optional<std::pair<int, int>> last_position_;
+  std::optional<std::pair<int, int>> last_size_;
+};
+
+}  // namespace zelvo::shell::gtk

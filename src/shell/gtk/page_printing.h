@@ -1,0 +1,34 @@
+#pragma once
+
+// Printing a window's page. The shell's print command opens GTK's print
+// dialog after it has passed the access check; the page's own window.print()
+// reaches the engine's print signal instead, where the same check decides,
+// so that a page that may not run the command cannot print either. Main
+// thread only.
+
+#include <webkit2/webkit2.h>
+
+#include "shell/gtk/signal_connection.h"
+
+namespace zelvo::shell::gtk {
+
+class WebWindow;
+
+class PagePrinting {
+ public:
+  PagePrinting(WebWindow& window, WebKitWebView* view);
+  PagePrinting(const PagePrinting&) = delete;
+  PagePrinting& operator=(const PagePrinting&) = delete;
+
+  // Opens the print dialog for the page; it runs a loop of its own until the
+  // user closes it.
+  void print_page();
+
+ private:
+  static gboolean on_print(WebKitWebView* view, WebKitPrintOperation*, gpointer self);
+
+  WebWindow& window_;
+  SignalConnection print_connection_;
+};
+
+}  // namespace zelvo::shell::gtk

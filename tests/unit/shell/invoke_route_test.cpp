@@ -1,0 +1,215 @@
+// Where a page's call goes: the order of the checks, the refusal texts, the
+// shell's own commands and the hand-over to the application's handler.
+
+#include "shell/invoke_route.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "fake_shell.h"
+
+namespace zelvo::testing {
+namespace {
+
+using shell::InvokeRequest;
+using shell::ShellCommand;
+
+struct Answer {
+  bool ok = false;
+  std::string payload;
+  bool operator==(const Answer&) const = default;
+};
+
+void PrintTo(const Answer& answer, std::ostream* out) {
+  *out << (answer.ok ? "ok " : "error ") << answer.payload;
+}
+
+// One call routed from the window labelled "main", with what each party saw.
+struct Routed {
+  std::vector<Answer> answers;
+  std::vector<std::string> checks;  // "command window page" per policy question
+  std::vector<std::string> handled;  // "command arguments window" per handler call
+  std::vector<ShellCommand> shell_commands;
+};
+
+enum class Policy { Missing, Allow, Deny };
+enum class Handler { Missing, Resolve, RejectWithString, RejectWithObject, Decline, DeclineButAnswer };
+
+Routed route(std::optional<InvokeRequest> request, Policy policy_kind, Handler handler_kind) {
+  Routed seen;
+  auto window = std::make_shared<FakeWindow>("main", std::make_shared<CallLog>());
+  shell::AccessPolicy policy;
+  if (policy_kind != Policy::Missing)
+    policy = [&seen, policy_kind](std::string_view command, std::string_view label, const url::URL& page) {
+      seen.checks.push_back(std::string(command) + " " + std::string(label) + " " + page.href());
+      return policy_kind == Policy::Allow;
+    };
+  shell::CommandHandler handler;
+  if (handler_kind != Handler::Missing)
+    handler = [&seen, handler_kind](shell::Invocation& call) {
+      const auto* json = std::get_if<shell::JsonArguments>(&call.arguments);
+      seen.handled.push_back(call.command + " " + (json ? json->text : "bytes") + " " + call.window->label());
+      switch (handler_kind) {
+        case Handler::Resolve:
+          call.responder.resolve(R"({"done":true})");
+          return true;
+        case Handler::RejectWithString:
+          call.responder.reject(R"("bad argument")");
+          return true;
+        case Handler::RejectWithObject:
+          call.responder.reject(R"({"code":2})");
+          return true;
+        case Handler::Decline:
+          return false;
+        case Handler::DeclineButAnswer:
+          call.responder.resolve("7");
+          return false;
+        case Handler::Missing:
+          break;
+      }
+      return false;
+    };
+  {
+    auto reply = std::make_shared<shell::ScriptReply>(request ? request->command : std::string(),
+                                                      [&seen](bool ok, std::string payload) {
+                                                        seen.answers.push_back({ok, std::move(payload)});
+                                                      });
+    shell::InvokeRoute route{policy, handler, window,
+                             [&seen](ShellCommand command) { seen.shell_commands.push_back(command); }};
+    shell::route_invoke(std::move(request), route, reply);
+  }
+  return seen;
+}
+
+InvokeRequest call(std::string command, std::string page = "https://panel.example/panel",
+                   std::string args = R"({"x":1})") {
+  return InvokeRequest{std::move(command), shell::JsonArguments{std::move(args)}, std::move(page)};
+}
+
+TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
+  const std::string allowed_echo = "echo main https://panel.example/panel";
+  struct Case {
+    std::string name;
+    std::optional<InvokeRequest> request;
+    Policy policy;
+    Handler handler;
+    Answer answer;
+    std::vector<std::string> checks;
+    std::vector<std::string> handled;
+    std::vector<ShellCommand> shell_commands;
+  };
+  const std::vector<Case> cases = {
+      {"unreadable", std::nullopt, Policy::Allow, Handler::Resolve,
+       {false, "the shell could not read the command call"}, {}, {}, {}},
+      {"no policy", call("echo"), Policy::Missing, Handler::Resolve,
+       {false, R"(command "echo" not allowed on window "main" for this page)"}, {}, {}, {}},
+      {"page address does not parse", call("echo", "not a url"), Policy::Allow, Handler::Resolve,
+       {false, R"(command "echo" not allowed on window "main" for this page)"}, {}, {}, {}},
+      {"policy refuses", call("echo"), Policy::Deny, Handler::Resolve,
+       {false, R"(command "echo" not allowed on window "main" for this page)"}, {allowed_echo}, {}, {}},
+      {"shell command refused", call("shell:print"), Policy::Deny, Handler::Resolve,
+       {false, R"(command "shell:print" not allowed on window "main" for this page)"},
+       {"shell:print main https://panel.example/panel"}, {}, {}},
+      {"print", call("shell:print"), Policy::Allow, Handler::Resolve, {true, "null"},
+       {"shell:print main https://panel.example/panel"}, {}, {ShellCommand::Print}},
+      {"start dragging", call("shell:start_dragging"), Policy::Allow, Handler::Missing, {true, "null"},
+       {"shell:start_dragging main https://panel.example/panel"}, {}, {ShellCommand::StartDragging}},
+      {"toggle maximize", call("shell:toggle_maximize"), Policy::Allow, Handler::Decline, {true, "null"},
+       {"shell:toggle_maximize main https://panel.example/panel"}, {}, {ShellCommand::ToggleMaximize}},
+      {"handler resolves", call("echo"), Policy::Allow, Handler::Resolve, {true, R"({"done":true})"},
+       {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
+      {"handler rejects with a string", call("echo"), Policy::Allow, Handler::RejectWithString,
+       {false, "bad argument"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
+      {"handler rejects with an object", call("echo"), Policy::Allow, Handler::RejectWithObject,
+       {false, R"({"code":2})"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
+      {"handler declines", call("echo"), Policy::Allow, Handler::Decline,
+       {false, R"(command "echo" not found)"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
+      {"handler declines but answered", call("echo"), Policy::Allow, Handler::DeclineButAnswer, {true, "7"},
+       {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
+      {"no handler", call("echo"), Policy::Allow, Handler::Missing, {false, R"(command "echo" not found)"},
+       {allowed_echo}, {}, {}},
+      // Names close to the shell's own are the application's.
+      {"not a shell command", call("shell:print2"), Policy::Allow, Handler::Decline,
+       {false, R"(command "shell:print2" not found)"}, {"shell:print2 main https://panel.example/panel"},
+       {R"(shell:print2 {"x":1} main)"}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Routed seen = route(c.request, c.policy, c.handler);
+    EXPECT_EQ(seen.answers, std::vector<Answer>{c.answer});
+    EXPECT_EQ(seen.checks, c.checks);
+    EXPECT_EQ(seen.handled, c.handled);
+    EXPECT_EQ(seen.shell_commands, c.shell_commands);
+  }
+}
+
+TEST(InvokeRoute, ByteArgumentsReachTheHandlerAsBytes) {
+  auto window = std::make_shared<FakeWindow>("main", std::make_shared<CallLog>());
+  shell::AccessPolicy policy = [](std::string_view, std::string_view, const url::URL&) { return true; };
+  std::vector<uint8_t> received;
+  shell::CommandHandler handler = [&](shell::Invocation& call) {
+    received = std::get<shell::ByteArguments>(call.arguments).bytes;
+    call.responder.resolve("null");
+    return true;
+  };
+  std::vector<Answer> answers;
+  auto reply = std::make_shared<shell::ScriptReply>(
+      "upload", [&](bool ok, std::string payload) { answers.push_back({ok, std::move(payload)}); });
+  shell::route_invoke(InvokeRequest{"upload", shell::ByteArguments{{1, 2, 255}}, "https://panel.example/"},
+                      shell::InvokeRoute{policy, handler, window, nullptr}, reply);
+  EXPECT_EQ(received, (std::vector<uint8_t>{1, 2, 255}));
+  EXPECT_EQ(answers, (std::vector<Answer>{Answer{true, "null"}}));
+}
+
+TEST(InvokeRoute, AHandlerMayAnswerLaterFromAnotherThreadOrNotAtAll) {
+  auto window = std::make_shared<FakeWindow>("main", std::make_shared<CallLog>());
+  shell::AccessPolicy policy = [](std::string_view, std::string_view, const url::URL&) { return true; };
+  std::vector<shell::Responder> kept;
+  shell::CommandHandler handler = [&](shell::Invocation& call) {
+    kept.push_back(call.responder);
+    return true;
+  };
+  std::mutex mutex;
+  std::vector<Answer> answers;
+  auto record = [&](bool ok, std::string payload) {
+    std::lock_guard lock(mutex);
+    answers.push_back({ok, std::move(payload)});
+  };
+  for (const char* command : {"later", "dropped"}) {
+    auto reply = std::make_shared<shell::ScriptReply>(command, record);
+    shell::route_invoke(call(command), shell::InvokeRoute{policy, handler, window, nullptr}, reply);
+  }
+  // Taken calls wait for their handler: neither is answered yet.
+  EXPECT_TRUE(answers.empty());
+
+  std::thread([responder = kept[0]]() mutable { responder.resolve(R"("late")"); }).join();
+  kept.clear();  // the second call's responder goes away unanswered
+  EXPECT_EQ(answers, (std::vector<Answer>{{true, R"("late")"},
+                                          {false, R"(command "dropped" ended without an answer)"}}));
+}
+
+TEST(InvokeRoute, ShellCommandsAreKnownByTheirNames) {
+  const std::vector<std::pair<std::string, std::optional<ShellCommand>>> cases = {
+      {"shell:print", ShellCommand::Print},
+      {"shell:start_dragging", ShellCommand::StartDragging},
+      {"shell:toggle_maximize", ShellCommand::ToggleMaximize},
+      {"print", std::nullopt},
+      {"shell:", std::nullopt},
+      {"SHELL:PRINT", std::nullopt},
+      {"set_badge", std::nullopt},
+  };
+  for (const auto& [name, expected] : cases) EXPECT_EQ(shell::shell_command(name), expected) << name;
+}
+
+}  // namespace
+}  // namespace zelvo::testing

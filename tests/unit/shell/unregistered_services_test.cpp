@@ -1,0 +1,30 @@
+// The stand-ins for services the application did not register fail every
+// call with a text that says which service is missing.
+
+#include "shell/unregistered_services.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace zelvo::testing {
+namespace {
+
+TEST(UnregisteredServices, EveryCallFailsWithTheServicesName) {
+  shell::UnregisteredNotifications notifications;
+  std::optional<Status> shown;
+  notifications.show({"title", "body"}, [&](Status status) { shown = status; });
+  ASSERT_TRUE(shown.has_value());
+  ASSERT_FALSE(shown->ok());
+  EXPECT_EQ(shown->error().message, "the notification service was not registered");
+  // A caller that does not listen is no problem.
+  notifications.show({"title", "body"}, nullptr);
+
+  shell::UnregisteredUrlOpener opener;
+  Status opened = opener.open("https://example.com/");
+  ASSERT_FALSE(opened.ok());
+  EXPECT_EQ(opened.error().message, "the URL opener was not registered");
+}
+
+}  // namespace
+}  // namespace zelvo::testing
