@@ -3,6 +3,15 @@
 // command's result or rejects with its error text. The request travels as a
 // DOM event to a relay script in an isolated world, which alone can reach
 // native code; this script only numbers the calls and matches the answers.
+//
+// The events travel on a node of their own, never on the document: a page
+// that rewrites itself (document.open(), or document.write() after load)
+// erases every listener on the document, the window and the document's nodes
+// in every script world, but not on a node outside the document. The node is
+// agreed with the relay at document start, before any page script runs, so
+// page script never holds it: one script offers a node by dispatching
+// "zelvo-shell:connect" from it while it is briefly in the document, the other
+// takes it and confirms on the node. The two scripts run in either order.
 (() => {
   'use strict';
   if (Object.prototype.hasOwnProperty.call(window, '__ZELVO_SHELL__')) return;
@@ -11,6 +20,13 @@
   const doc = document;
   const dispatch = EventTarget.prototype.dispatchEvent;
   const listen = EventTarget.prototype.addEventListener;
+  const unlisten = EventTarget.prototype.removeEventListener;
+  const appendChild = Node.prototype.appendChild;
+  const removeChild = Node.prototype.removeChild;
+  const createComment = Document.prototype.createComment;
+  const eventTarget = Object.getOwnPropertyDescriptor(Event.prototype, 'target').get;
+  const eventDetail = Object.getOwnPropertyDescriptor(CustomEvent.prototype, 'detail').get;
+  const EventCtor = Event;
   const Custom = CustomEvent;
   const stringify = JSON.stringify;
   const parse = JSON.parse;
@@ -26,11 +42,12 @@
   const pending = new MapCtor();
   const session = Math.random().toString(36).slice(2);
   let next = 0;
+  let channel = null;
 
-  listen.call(doc, 'zelvo-shell:response', (event) => {
+  function onResponse(event) {
     let answer;
     try {
-      answer = parse(event.detail);
+      answer = parse(eventDetail.call(event));
     } catch (_) {
       return;
     }
@@ -40,7 +57,32 @@
     mapDelete.call(pending, answer.id);
     if (answer.ok) call.resolve(answer.value);
     else call.reject(String(answer.error));
+  }
+
+  function use(node) {
+    channel = node;
+    listen.call(node, 'zelvo-shell:response', onResponse);
+  }
+
+  // Connection: take the relay's node if it is already listening, else offer
+  // ours and keep listening until the relay comes to take one.
+  const own = createComment.call(doc, '');
+  function onOffer(event) {
+    const node = eventTarget.call(event);
+    if (channel || node === own) return;
+    unlisten.call(doc, 'zelvo-shell:connect', onOffer, true);
+    use(node);
+    dispatch.call(node, new EventCtor('zelvo-shell:connected'));
+  }
+  listen.call(own, 'zelvo-shell:connected', () => {
+    if (channel) return;
+    unlisten.call(doc, 'zelvo-shell:connect', onOffer, true);
+    use(own);
   });
+  listen.call(doc, 'zelvo-shell:connect', onOffer, true);
+  appendChild.call(doc, own);
+  dispatch.call(own, new EventCtor('zelvo-shell:connect', { bubbles: true }));
+  removeChild.call(doc, own);
 
   function encodeArgs(args) {
     if (args === undefined || args === null) return { json: {} };
@@ -51,6 +93,10 @@
 
   function invoke(command, args) {
     return new PromiseCtor((resolve, reject) => {
+      if (!channel) {
+        reject('the shell is not connected to this page');
+        return;
+      }
       const id = session + ':' + next++;
       let detail;
       try {
@@ -61,7 +107,7 @@
         return;
       }
       mapSet.call(pending, id, { resolve, reject });
-      dispatch.call(doc, new Custom('zelvo-shell:request', { detail }));
+      dispatch.call(channel, new Custom('zelvo-shell:request', { detail }));
     });
   }
 

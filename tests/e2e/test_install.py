@@ -9,11 +9,16 @@ installed entry, whose Icon names the installed icons. With the prefix's
 share folder among the XDG data folders and no user associations, GIO names
 the installed entry as the handler of zelvo: links, which needs the desktop
 database that the install refreshes in the prefix. Finally the Debian package
-built with `cpack -G DEB` holds the same files under /usr.
+built with `cpack -G DEB` holds the same files under /usr, where Debian
+expects them, together with the manual page, the changelog and the copyright
+file, all owned by root with the usual modes, and lintian finds neither an
+error nor a warning in it (packaging/README.md says why the remaining
+informational tags stay).
 """
 
 import configparser
 import os
+import re
 import shutil
 import struct
 import subprocess
@@ -25,6 +30,25 @@ from desktop import check
 import desktop_integration_support as support
 
 ICON_SIZES = (32, 128, 256)
+PACKAGE = "zelvo-desktop"
+
+# A lintian tag line: "E: zelvo-desktop: no-copyright-file [context]".
+LINTIAN_TAG = re.compile(r"^([EWIPXCO]): (\S+)(?: \S+)?: (\S+)(.*)$")
+
+
+def package_files():
+    """Every regular file the package installs, with the mode it must have."""
+    files = {
+        f"/usr/bin/{PACKAGE}": "-rwxr-xr-x",
+        f"/usr/share/applications/{support.DESKTOP_ID}": "-rw-r--r--",
+        f"/usr/share/metainfo/{support.APP_ID}.metainfo.xml": "-rw-r--r--",
+        f"/usr/share/man/man1/{PACKAGE}.1.gz": "-rw-r--r--",
+        f"/usr/share/doc/{PACKAGE}/copyright": "-rw-r--r--",
+        f"/usr/share/doc/{PACKAGE}/changelog.gz": "-rw-r--r--",
+    }
+    for size in ICON_SIZES:
+        files[f"/usr/share/icons/hicolor/{size}x{size}/apps/{support.APP_ID}.png"] = "-rw-r--r--"
+    return files
 
 
 def build_dir():
@@ -87,6 +111,18 @@ def check_installed_files(prefix):
         check(icon.is_file(), f"the {size}x{size} icon {icon} was not installed")
         check(png_size(icon) == (size, size),
               f"{icon} is {png_size(icon)[0]}x{png_size(icon)[1]}, not {size}x{size}")
+    for document in (f"doc/{PACKAGE}/copyright", f"doc/{PACKAGE}/changelog.gz"):
+        check((share / document).is_file(), f"{share / document} was not installed")
+    manual = share / "man" / "man1" / f"{PACKAGE}.1.gz"
+    check(manual.is_file(), f"the manual page {manual} was not installed")
+    if shutil.which("man"):
+        # As lintian renders it: groff's complaints go to standard error.
+        rendered = subprocess.run(["man", "--warnings", "-E", "UTF-8", "-l", "-Tutf8", "-Z", str(manual)],
+                                  capture_output=True, text=True, timeout=60, stdin=subprocess.DEVNULL)
+        check(rendered.returncode == 0 and not rendered.stderr.strip(),
+              f"man reports problems in {manual.name} (status {rendered.returncode}):\n{rendered.stderr[-2000:]}")
+    else:
+        support.log("man is missing: the manual page is not rendered")
     return entry_path, metainfo
 
 
@@ -137,12 +173,21 @@ def check_debian_package(build, scratch):
     check(len(packages) == 1, f"cpack made {[p.name for p in packages]}, expected one .deb")
     status, listing = run(["dpkg-deb", "-c", str(packages[0])])
     check(status == 0, f"dpkg-deb -c {packages[0].name} failed:\n{listing}")
-    names = {line.split()[-1].lstrip(".") for line in listing.splitlines() if line.strip()}
-    wanted = ["/usr/bin/zelvo-desktop", f"/usr/share/applications/{support.DESKTOP_ID}",
-              f"/usr/share/metainfo/{support.APP_ID}.metainfo.xml"]
-    wanted += [f"/usr/share/icons/hicolor/{s}x{s}/apps/{support.APP_ID}.png" for s in ICON_SIZES]
+    entries = [line.split() for line in listing.splitlines() if line.strip()]
+    names = {entry[-1].lstrip(".") for entry in entries}
+    wanted = package_files()
     missing = [name for name in wanted if name not in names]
     check(not missing, f"the package {packages[0].name} lacks {missing}; it holds:\n{listing}")
+    # Nothing else, every entry owned by root, files and folders with the
+    # modes Debian expects.
+    for mode, owner, *_, name in entries:
+        path = name.lstrip(".").rstrip("/") or "/"
+        check(owner == "root/root", f"{path} in the package belongs to {owner}, not root/root")
+        if mode.startswith("d"):
+            check(mode == "drwxr-xr-x", f"the folder {path} in the package has mode {mode}, not drwxr-xr-x")
+        else:
+            check(path in wanted, f"the package holds {path}, which is not one of the files it should install")
+            check(mode == wanted[path], f"{path} in the package has mode {mode}, not {wanted[path]}")
     # The caches belong to the system and are refreshed by postinst; a package
     # that shipped them would overwrite every other application's entries.
     caches = sorted(n for n in names if n.endswith(("mimeinfo.cache", "icon-theme.cache")))
@@ -150,6 +195,23 @@ def check_debian_package(build, scratch):
     status, control = run(["dpkg-deb", "-I", str(packages[0])])
     check("postinst" in control, f"the package has no postinst to refresh the desktop database:\n{control}")
     support.log(f"package {packages[0].name}: {len(names)} entries")
+    return packages[0]
+
+
+def check_lintian(package):
+    """lintian, Debian's package checker, finds no error and no warning."""
+    lintian = shutil.which("lintian")
+    if not lintian:
+        desktop.skip(f"lintian is missing, so {package.name} was built and its files checked but not judged "
+                     "by lintian; scripts/setup installs it")
+    status, output = run([lintian, "--fail-on", "none", "--display-info", str(package)])
+    tags = [LINTIAN_TAG.match(line) for line in output.splitlines()]
+    tags = [(tag.group(1), tag.group(3) + tag.group(4)) for tag in tags if tag]
+    check(status == 0, f"lintian could not check {package.name} (status {status}):\n{output}")
+    for level, tag in tags:
+        support.log(f"lintian {level}: {tag}")
+    faults = [f"{level}: {tag}" for level, tag in tags if level in ("E", "W")]
+    check(not faults, f"lintian reports errors or warnings in {package.name}:\n" + "\n".join(faults))
 
 
 def test_install():
@@ -166,7 +228,9 @@ def test_install():
         check_desktop_entry(entry_path)
         check_metainfo(metainfo)
         check_scheme_handler(prefix, scratch)
-        check_debian_package(build, scratch)
+        package = check_debian_package(build, scratch)
+        if package:
+            check_lintian(package)
 
 
 if __name__ == "__main__":

@@ -314,6 +314,115 @@ TEST_F(InvokeChannel, FramesOfAnotherOriginCannotReachTheChannel) {
   });
 }
 
+// A page may rewrite itself with document.open() or a document.write()
+// after load, which erases every listener on the document and the window, in
+// every script world. Calls made afterwards are answered, and so is a call
+// that was on its way when the page rewrote itself.
+TEST_F(InvokeChannel, CallsAreAnsweredAfterThePageRewritesItself) {
+  Recorder recorder;
+  std::atomic<int> handler_calls{0};
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  shell::App* running = nullptr;
+  builder->set_command_handler([&](shell::Invocation& call) {
+    ++handler_calls;
+    const std::string arguments = std::get<shell::JsonArguments>(call.arguments).text;
+    if (call.command == "slow") {
+      running->spawn([responder = call.responder, arguments]() mutable {
+        std::this_thread::sleep_for(400ms);
+        responder.resolve(arguments);
+      });
+      return true;
+    }
+    if (call.command != "echo") return false;
+    call.responder.resolve(arguments);
+    return true;
+  });
+  const std::string url = page("127.0.0.1", "/page");
+  run_app(*builder, test_config(recorder.policy({"echo", "slow"})), [&](shell::gtk::ShellApp& app) {
+    running = &app;
+    auto window = open_and_wait(app, "main", url);
+    ASSERT_TRUE(window);
+
+    // A call still on its way while the page replaces its whole document.
+    auto rewrite = run_js(window,
+                          "window.slowAnswer = null;"
+                          "window.__ZELVO_SHELL__.invoke('slow', {n: 1}).then("
+                          "  (v) => { window.slowAnswer = {ok: true, v}; },"
+                          "  (e) => { window.slowAnswer = {ok: false, e}; });"
+                          "document.open();"
+                          "document.write('<!doctype html><title>rewritten</title><p id=p>new</p>');"
+                          "document.close();"
+                          "return document.title;");
+    ASSERT_TRUE(rewrite.ok()) << rewrite.error().message;
+    ASSERT_EQ(rewrite.value(), "rewritten");
+    EXPECT_TRUE(wait_for_js(window, "window.slowAnswer !== null"));
+    auto slow = run_js(window, "return window.slowAnswer;");
+    ASSERT_TRUE(slow.ok()) << slow.error().message;
+    EXPECT_EQ(slow.value(), nlohmann::json::parse(R"({"ok": true, "v": {"n": 1}})"));
+
+    // The bridge is the same frozen object, and a new call is answered.
+    auto after_open = run_js(window,
+                             "const shell = window.__ZELVO_SHELL__;"
+                             "return { frozen: Object.isFrozen(shell),"
+                             "  listed: Object.keys(window).includes('__ZELVO_SHELL__'),"
+                             "  answer: await shell.invoke('echo', {after: 'open'}) };",
+                             5s);
+    ASSERT_TRUE(after_open.ok()) << after_open.error().message;
+    EXPECT_EQ(after_open.value(),
+              nlohmann::json::parse(R"({"frozen": true, "listed": false, "answer": {"after": "open"}})"));
+
+    // document.write() after load opens the document implicitly.
+    auto after_write = run_js(window,
+                              "document.write('<!doctype html><title>written</title>');"
+                              "document.close();"
+                              "return { title: document.title,"
+                              "  answer: await window.__ZELVO_SHELL__.invoke('echo', {after: 'write'}) };",
+                              5s);
+    ASSERT_TRUE(after_write.ok()) << after_write.error().message;
+    EXPECT_EQ(after_write.value(),
+              nlohmann::json::parse(R"({"title": "written", "answer": {"after": "write"}})"));
+    EXPECT_EQ(handler_calls.load(), 3);
+
+    // Every call still carried the page's own address.
+    std::lock_guard lock(recorder.mutex);
+    ASSERT_EQ(recorder.checks.size(), 3u);
+    for (const auto& check : recorder.checks) EXPECT_EQ(check.page, url);
+  });
+}
+
+// The bridge and the relay agree on their channel before any page script
+// runs; a page that offers a node of its own later, the way they do, neither
+// receives the calls nor confirms, and calls are answered as before.
+TEST_F(InvokeChannel, APageCannotTakeOverTheChannel) {
+  Recorder recorder;
+  std::atomic<int> handler_calls{0};
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  builder->set_command_handler([&](shell::Invocation& call) {
+    ++handler_calls;
+    call.responder.resolve(std::get<shell::JsonArguments>(call.arguments).text);
+    return true;
+  });
+  run_app(*builder, test_config(recorder.policy({"echo"})), [&](shell::gtk::ShellApp& app) {
+    auto window = open_and_wait(app, "main", page("127.0.0.1", "/page"));
+    ASSERT_TRUE(window);
+    auto answer = run_js(window,
+                         "const seen = [];"
+                         "const offered = document.createComment('');"
+                         "for (const type of ['zelvo-shell:connected', 'zelvo-shell:request', 'zelvo-shell:response'])"
+                         "  offered.addEventListener(type, () => seen.push(type));"
+                         "document.addEventListener('zelvo-shell:request', () => seen.push('document'));"
+                         "document.appendChild(offered);"
+                         "offered.dispatchEvent(new Event('zelvo-shell:connect', {bubbles: true}));"
+                         "offered.remove();"
+                         "const value = await window.__ZELVO_SHELL__.invoke('echo', {n: 2});"
+                         "return { seen, value };",
+                         5s);
+    ASSERT_TRUE(answer.ok()) << answer.error().message;
+    EXPECT_EQ(answer.value(), nlohmann::json::parse(R"({"seen": [], "value": {"n": 2}})"));
+    EXPECT_EQ(handler_calls.load(), 1);
+  });
+}
+
 TEST_F(InvokeChannel, TheBridgeObjectCannotBeReplaced) {
   Recorder recorder;
   auto builder = shell::gtk::make_builder(0, nullptr);
