@@ -147,7 +147,7 @@ void InvokeChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
                       else
                         pending->reject_json(std::move(json));
                     })};
-    taken = handler(call);
+    taken = handler(app_, call);
   }
   // A call the handler did not take gets the shell's answer, unless the
   // handler answered it anyway.
