@@ -10,8 +10,8 @@
 #include "core/command_dispatcher.h"
 #include "core/hidden_pages.h"
 #include "core/setup_step.h"
-#include "core/window_labels.h"
 #include "core/window_event_listener.h"
+#include "core/window_labels.h"
 #include "core/window_routines.h"
 #include "resources.h"
 
