@@ -2,18 +2,12 @@
 
 namespace zelvo {
 
-BadgeOperation badge_operation_for(std::optional<int64_t> count) {
-  if (!count) return SetBadgeLabel{std::string(kBadgeMark)};
-  if (*count <= 0) return SetBadgeCount{std::nullopt};
-  return SetBadgeCount{*count};
+shell::Badge badge_for(std::optional<int64_t> count) {
+  if (!count) return shell::BadgeMark{};
+  if (*count <= 0) return shell::NoBadge{};
+  return shell::BadgeCount{*count};
 }
 
-Status set_badge(shell::Window& window, std::optional<int64_t> count) {
-  const BadgeOperation operation = badge_operation_for(count);
-  if (const auto* by_count = std::get_if<SetBadgeCount>(&operation)) {
-    return window.set_badge_count(by_count->count);
-  }
-  return window.set_badge_label(std::get<SetBadgeLabel>(operation).label);
-}
+Status set_badge(shell::Window& window, std::optional<int64_t> count) { return window.set_badge(badge_for(count)); }
 
 }  // namespace zelvo

@@ -1,7 +1,6 @@
 #include "core/command_dispatcher.h"
 
 #include <string>
-#include <utility>
 
 #include <nlohmann/json.hpp>
 
@@ -77,14 +76,6 @@ bool dispatch_command(shell::App& app, shell::Invocation& call) {
     return false;
   }
   return true;
-}
-
-shell::CommandHandler make_command_dispatcher(std::shared_ptr<const AppSlot> app) {
-  return [app = std::move(app)](shell::Invocation& call) {
-    shell::App* running = app->get();
-    if (running == nullptr) return false;
-    return dispatch_command(*running, call);
-  };
 }
 
 }  // namespace zelvo

@@ -6,7 +6,6 @@
 namespace zelvo {
 namespace {
 
-constexpr std::string_view kDeepLinkScheme = "zelvo";
 constexpr std::string_view kDeepLinkHost = "panel";
 
 std::string_view without_trailing_slashes(std::string_view path) {

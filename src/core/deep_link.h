@@ -4,11 +4,15 @@
 // pages at or under the panel URL. A link can never lead anywhere else.
 
 #include <optional>
+#include <string_view>
 
 #include "shell/services.h"
 #include "url/url.h"
 
 namespace zelvo {
+
+// The one URL scheme that the application claims.
+inline constexpr std::string_view kDeepLinkScheme = "zelvo";
 
 // The page of the last link in the list that maps to one, or nothing. A link
 // maps when it is "zelvo://panel" with a path and query (no user name,

@@ -2,8 +2,6 @@
 
 #include <string>
 
-#include "core/build_info.h"
-#include "core/builtin_config.h"
 #include "core/outside_app_schemes.h"
 
 namespace zelvo {
@@ -43,10 +41,6 @@ Result<Origins> make_origins(std::string_view panel_origin, std::string_view bac
   url::Origin panel = panel_url->origin();
   url::Origin backoffice = backoffice_url->origin();
   return Origins{*std::move(panel_url), *std::move(backoffice_url), std::move(panel), std::move(backoffice)};
-}
-
-Result<Origins> make_build_origins() {
-  return make_origins(build_info::kPanelOrigin, build_info::kBackofficeOrigin);
 }
 
 }  // namespace zelvo

@@ -1,8 +1,8 @@
 #pragma once
 
 // The two sites that the application serves, parsed once when the
-// application starts. Every window handler and window-switching task keeps a
-// read-only copy.
+// application starts (as part of the built-in configuration). Every window
+// handler and window-switching task keeps a read-only copy.
 
 #include <string_view>
 
@@ -10,6 +10,9 @@
 #include "url/url.h"
 
 namespace zelvo {
+
+// The panel's path under the panel origin.
+inline constexpr std::string_view kPanelPath = "/panel";
 
 struct Origins {
   url::URL panel_url;       // the panel origin followed by "/panel"
@@ -21,8 +24,5 @@ struct Origins {
 // Builds the record from two origin texts ("scheme://host[:port]", no path).
 // Fails when either text is not a web origin.
 Result<Origins> make_origins(std::string_view panel_origin, std::string_view backoffice_origin);
-
-// The record for the origins fixed at build time.
-Result<Origins> make_build_origins();
 
 }  // namespace zelvo

@@ -1,6 +1,5 @@
 #include "core/script_filling.h"
 
-#include "core/build_info.h"
 #include "resources.h"
 
 namespace zelvo {
@@ -22,12 +21,13 @@ std::string replace_all(std::string_view text, std::string_view placeholder, std
   return filled;
 }
 
-std::string fill_panel_bridge_script(const url::Origin& panel, const url::Origin& backoffice) {
+std::string fill_panel_bridge_script(const url::Origin& panel, const url::Origin& backoffice,
+                                     std::string_view version) {
   // Each pass works on the previous pass's result; no value holds a marker, so
   // the order only matters for readability.
   std::string script = replace_all(resources::panel_bridge_script, "__PANEL_ORIGIN__", panel.serialize());
   script = replace_all(script, "__BACKOFFICE_ORIGIN__", backoffice.serialize());
-  return replace_all(script, "__APP_VERSION__", build_info::kVersion);
+  return replace_all(script, "__APP_VERSION__", version);
 }
 
 std::string fill_titlebar_script(const url::Origin& origin) {

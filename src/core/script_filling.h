@@ -22,8 +22,9 @@ inline constexpr std::string_view kTitlebarAreaHeight = "56";
 std::string replace_all(std::string_view text, std::string_view placeholder, std::string_view value);
 
 // The panel bridge script for the panel window: both origins serialized
-// (no trailing slash) and the build's version.
-std::string fill_panel_bridge_script(const url::Origin& panel, const url::Origin& backoffice);
+// (no trailing slash) and the application's version.
+std::string fill_panel_bridge_script(const url::Origin& panel, const url::Origin& backoffice,
+                                     std::string_view version);
 
 // The title-bar script for a window whose own site is origin.
 std::string fill_titlebar_script(const url::Origin& origin);

@@ -37,18 +37,17 @@ void listen_for_deep_links(shell::App& app, const url::URL& panel_url) {
 
 }  // namespace
 
-Status run_setup_step(shell::App& app, std::string_view tray_png) {
-  auto origins = make_build_origins();
-  if (!origins) return origins.error();
+Status run_setup_step(shell::App& app, const BuiltinConfig& config, std::string_view tray_png) {
+  const Origins& origins = config.origins;
+  std::string first_page = choose_first_page(app, origins.panel_url);
+  std::string panel_bridge_script =
+      fill_panel_bridge_script(origins.panel_origin, origins.backoffice_origin, config.version);
 
-  std::string first_page = choose_first_page(app, origins->panel_url);
-  std::string panel_bridge_script = fill_panel_bridge_script(origins->panel_origin, origins->backoffice_origin);
-
-  if (auto created = create_panel_window(app, std::move(first_page), std::move(panel_bridge_script), *origins);
+  if (auto created = create_panel_window(app, std::move(first_page), std::move(panel_bridge_script), origins);
       !created) {
     return created;
   }
-  listen_for_deep_links(app, origins->panel_url);
+  listen_for_deep_links(app, origins.panel_url);
   return create_tray(app, tray_png);
 }
 

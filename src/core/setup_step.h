@@ -6,10 +6,13 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "core/builtin_config.h"
 #include "shell/app.h"
 
 namespace zelvo {
 
-Status run_setup_step(shell::App& app, std::string_view tray_png);
+// Builds the panel window and the tray from the configuration's origins and
+// version; the window's handlers get their own copy of the origins.
+Status run_setup_step(shell::App& app, const BuiltinConfig& config, std::string_view tray_png);
 
 }  // namespace zelvo

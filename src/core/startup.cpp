@@ -6,15 +6,12 @@
 #include <source_location>
 #include <string>
 
-#include "core/access_control.h"
-#include "core/app_slot.h"
 #include "core/builtin_config.h"
 #include "core/command_dispatcher.h"
 #include "core/hidden_pages.h"
-#include "core/origins.h"
-#include "core/window_labels.h"
 #include "core/setup_step.h"
 #include "core/window_event_listener.h"
+#include "core/window_labels.h"
 #include "core/window_routines.h"
 #include "resources.h"
 
@@ -44,6 +41,13 @@ void fail_start(const Error& error, std::string_view where) {
 }
 
 int start(shell::Builder& builder, const StartupResources& resources) {
+  // The configuration comes first, parsed once: the shell is built from it,
+  // and the set-up step hands its origins on to every window's handlers.
+  auto config = build_builtin_config();
+  if (!config) fail_start(config.error(), location_of(std::source_location::current()));
+  auto shell_config = make_shell_config(*config);
+  if (!shell_config) fail_start(shell_config.error(), location_of(std::source_location::current()));
+
   builder.register_single_instance(
       [](shell::App& app, const std::vector<std::string>& /*arguments*/, const std::string& /*cwd*/) {
         show_app(app);
@@ -56,25 +60,14 @@ int start(shell::Builder& builder, const StartupResources& resources) {
   builder.register_url_opener();
   builder.register_notifications();
   builder.manage(std::make_shared<HiddenPages>());
-  // The dispatcher and the listener are handed over before the application
-  // exists; they reach it through this slot once it is built.
-  auto app_slot = std::make_shared<AppSlot>();
-  builder.set_command_handler(make_command_dispatcher(app_slot));
-  builder.set_setup([tray_png = resources.tray_png](shell::App& app) { return run_setup_step(app, tray_png); });
-  builder.set_window_event_listener(make_window_event_listener(app_slot));
+  builder.set_command_handler(dispatch_command);
+  builder.set_setup([config = std::move(config).value(), tray_png = resources.tray_png](shell::App& app) {
+    return run_setup_step(app, config, tray_png);
+  });
+  builder.set_window_event_listener(on_window_event);
 
-  auto config = build_builtin_config();
-  if (!config) fail_start(config.error(), location_of(std::source_location::current()));
-  shell::Config shell_config = make_shell_config(*config);
-  auto origins = make_build_origins();
-  if (!origins) fail_start(origins.error(), location_of(std::source_location::current()));
-  auto access_policy = make_access_policy(origins->panel_origin, origins->backoffice_origin);
-  if (!access_policy) fail_start(access_policy.error(), location_of(std::source_location::current()));
-  shell_config.access_policy = std::move(access_policy).value();
-
-  auto app = builder.build(std::move(shell_config));
+  auto app = builder.build(std::move(shell_config).value());
   if (!app) fail_start(app.error(), location_of(std::source_location::current()));
-  app_slot->set(app->get());
   return (*app)->run(on_run_event);
 }
 

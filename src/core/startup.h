@@ -16,10 +16,11 @@ struct StartupResources {
 
 StartupResources embedded_resources();
 
-// Registers the services, the managed state, the command dispatcher, the
-// set-up step and the window-event listener, builds the application and runs
-// its event loop. Answers the exit code once the loop has ended. A failure to
-// build the application ends the process at once (no clean-up).
+// Builds the configuration, registers the services, the managed state, the
+// command dispatcher, the set-up step and the window-event listener, builds
+// the application and runs its event loop. Answers the exit code once the
+// loop has ended. A failure to build the configuration or the application
+// ends the process at once (no clean-up).
 int start(shell::Builder& builder, const StartupResources& resources = embedded_resources());
 
 // The message and abort of a start-up failure; never returns.

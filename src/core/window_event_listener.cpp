@@ -1,6 +1,5 @@
 #include "core/window_event_listener.h"
 
-#include <utility>
 #include <variant>
 
 #include "core/hidden_pages.h"
@@ -35,12 +34,6 @@ void on_window_event(shell::App& app, shell::Window& event_window, const shell::
     if (close->prevent) close->prevent();
     hide_window(app, *window);
   }
-}
-
-shell::WindowEventListener make_window_event_listener(std::shared_ptr<const AppSlot> app) {
-  return [app = std::move(app)](shell::Window& window, const shell::WindowEvent& event) {
-    if (shell::App* running = app->get()) on_window_event(*running, window, event);
-  };
 }
 
 }  // namespace zelvo

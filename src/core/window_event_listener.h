@@ -4,9 +4,6 @@
 // instead of closing, and resizes and focus changes bring the page-visibility
 // record up to date (a minimized or hidden window's page counts as hidden).
 
-#include <memory>
-
-#include "core/app_slot.h"
 #include "shell/app.h"
 #include "shell/events.h"
 #include "shell/window.h"
@@ -17,10 +14,7 @@ namespace zelvo {
 // visible otherwise. A failed query counts as visible and not minimized.
 void refresh_page_visibility(shell::App& app, shell::Window& window);
 
+// The shell's window-event listener.
 void on_window_event(shell::App& app, shell::Window& window, const shell::WindowEvent& event);
-
-// The listener as the shell takes it. Events that arrive while the slot is
-// still empty are ignored.
-shell::WindowEventListener make_window_event_listener(std::shared_ptr<const AppSlot> app);
 
 }  // namespace zelvo

@@ -33,7 +33,6 @@ using AccessPolicy =
 struct Config {
   std::string product_name;
   std::string identifier;  // bundle identifier: application id and data folders
-  std::string version;
   std::string_view default_window_icon_rgba;  // raw RGBA, rows top to bottom
   int default_window_icon_size = 0;           // width and height in pixels
   AccessPolicy access_policy;

@@ -15,6 +15,8 @@
 
 namespace zelvo::shell {
 
+class App;
+
 // The page's arguments: the JSON text of the argument object, or raw bytes.
 struct JsonArguments {
   std::string text;
@@ -53,8 +55,9 @@ struct Invocation {
   Responder responder;
 };
 
-// Answers true when it took the call (and answered it, now or later);
-// false leaves the call to the shell's command-not-found error.
-using CommandHandler = std::function<bool(Invocation& call)>;
+// Runs on the main thread with the running application. Answers true when it
+// took the call (and answered it, now or later); false leaves the call to the
+// shell's command-not-found error.
+using CommandHandler = std::function<bool(App& app, Invocation& call)>;
 
 }  // namespace zelvo::shell

@@ -23,7 +23,7 @@ struct WindowDestroyed {};
 using WindowEvent =
     std::variant<WindowResized, WindowMoved, WindowFocusChanged, WindowCloseRequested, WindowDestroyed>;
 
-using WindowEventListener = std::function<void(Window& window, const WindowEvent& event)>;
+using WindowEventListener = std::function<void(App& app, Window& window, const WindowEvent& event)>;
 
 // Run events of the application as a whole.
 enum class RunEvent {

@@ -58,7 +58,7 @@ void route_invoke(std::optional<InvokeRequest> request, const InvokeRoute& route
                       else
                         reply->reject_json(std::move(json));
                     })};
-    taken = route.handler(call);
+    taken = route.handler(route.app, call);
   }
   // A call the handler did not take gets the shell's answer, unless the
   // handler answered it anyway.

@@ -42,6 +42,7 @@ std::optional<ShellCommand> shell_command(std::string_view command);
 
 // What a call is checked against and handed to.
 struct InvokeRoute {
+  App& app;  // handed to the command handler
   const AccessPolicy& policy;
   const CommandHandler& handler;
   WindowHandle window;  // the calling window: the policy judges its label

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "shell/badge.h"
 #include "shell/geometry.h"
 #include "url/url.h"
 
@@ -119,8 +120,7 @@ class Window {
 
   // The application icon's badge. The badge belongs to the application; the
   // window is only the route to the shell.
-  virtual Status set_badge_count(std::optional<int64_t> count) = 0;
-  virtual Status set_badge_label(std::optional<std::string> label) = 0;
+  virtual Status set_badge(Badge badge) = 0;
 };
 
 using WindowHandle = std::shared_ptr<Window>;

@@ -1,6 +1,7 @@
 #include "fake_shell.h"
 
 #include <utility>
+#include <variant>
 
 namespace zelvo::testing {
 
@@ -148,12 +149,11 @@ Status FakeWindow::navigate(const url::URL& url) {
   current_url = url.href();
   return {};
 }
-Status FakeWindow::set_badge_count(std::optional<int64_t> count) {
-  if (call("set_badge_count", count ? std::to_string(*count) : "none", false)) return failure("set_badge_count");
-  return {};
-}
-Status FakeWindow::set_badge_label(std::optional<std::string> text) {
-  if (call("set_badge_label", text ? *text : "none", false)) return failure("set_badge_label");
+Status FakeWindow::set_badge(shell::Badge badge) {
+  std::string shown = "none";
+  if (const auto* count = std::get_if<shell::BadgeCount>(&badge)) shown = "count " + std::to_string(count->count);
+  if (std::holds_alternative<shell::BadgeMark>(badge)) shown = "mark";
+  if (call("set_badge", shown, false)) return failure("set_badge");
   return {};
 }
 

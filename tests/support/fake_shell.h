@@ -91,8 +91,8 @@ class FakeWindow : public shell::Window {
   Status hide_webview() override;
   Status navigate(const url::URL& url) override;
 
-  Status set_badge_count(std::optional<int64_t> count) override;
-  Status set_badge_label(std::optional<std::string> label) override;
+  // Writes "set_badge none", "set_badge count <n>" or "set_badge mark".
+  Status set_badge(shell::Badge badge) override;
 
  private:
   // Writes the line and answers whether the operation is to fail.

@@ -62,7 +62,7 @@ void InvokeChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   }
   auto pending = make_script_reply(app_.main_thread(), jsc_value_get_context(message), reply,
                                    request ? request->command : std::string());
-  InvokeRoute route{app_.config().access_policy, app_.command_handler(), window_.shared_from_this(),
+  InvokeRoute route{app_, app_.config().access_policy, app_.command_handler(), window_.shared_from_this(),
                     [this](ShellCommand command) { run(command); }};
   route_invoke(std::move(request), route, pending);
 }

@@ -1,8 +1,8 @@
 #include "shell/gtk/launcher_badge.h"
 
-#include <algorithm>
-#include <charconv>
-#include <utility>
+#include <string>
+#include <string_view>
+#include <variant>
 
 namespace zelvo::shell::gtk {
 namespace {
@@ -32,20 +32,12 @@ std::string object_path_for(std::string_view desktop_file_id) {
   return clean == "/" ? "/launcher" : clean + "/launcher";
 }
 
-bool all_digits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-
 }  // namespace
 
-LauncherEntryUpdate launcher_entry_for_label(const std::optional<std::string>& label) {
-  if (!label || label->empty()) return {};
-  if (all_digits(*label)) {
-    int64_t count = 0;
-    auto [end, error] = std::from_chars(label->data(), label->data() + label->size(), count);
-    if (error == std::errc() && end == label->data() + label->size()) return {count, false};
-  }
-  return {std::nullopt, true};
+LauncherEntryUpdate launcher_entry_for(const Badge& badge) {
+  if (const auto* shown = std::get_if<BadgeCount>(&badge)) return {shown->count, false};
+  if (std::holds_alternative<BadgeMark>(badge)) return {std::nullopt, true};
+  return {};
 }
 
 LauncherBadge::LauncherBadge(GDBusConnection* session_bus, std::string desktop_file_id)
@@ -53,15 +45,9 @@ LauncherBadge::LauncherBadge(GDBusConnection* session_bus, std::string desktop_f
       app_uri_("application://" + desktop_file_id),
       object_path_(object_path_for(desktop_file_id)) {}
 
-Status LauncherBadge::set_count(std::optional<int64_t> count) {
-  if (auto status = emit({count, false}); !status) return status;
-  text_ = count ? std::optional<std::string>(std::to_string(*count)) : std::nullopt;
-  return {};
-}
-
-Status LauncherBadge::set_label(std::optional<std::string> label) {
-  if (auto status = emit(launcher_entry_for_label(label)); !status) return status;
-  text_ = label && !label->empty() ? std::move(label) : std::nullopt;
+Status LauncherBadge::set(const Badge& badge) {
+  if (auto status = emit(launcher_entry_for(badge)); !status) return status;
+  current_ = badge;
   return {};
 }
 

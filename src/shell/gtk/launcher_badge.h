@@ -12,6 +12,7 @@
 #include <string>
 
 #include "base/result.h"
+#include "shell/badge.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace zelvo::shell::gtk {
@@ -25,12 +26,9 @@ struct LauncherEntryUpdate {
   bool operator==(const LauncherEntryUpdate&) const = default;
 };
 
-// The bullet that asks for a badge without a number.
-inline constexpr std::string_view kBadgeBullet = "\u2022";
-
-// Maps a badge label: digits become a count, any other non-empty text (the
-// bullet among them) an urgent mark, and no text or an empty text no badge.
-LauncherEntryUpdate launcher_entry_for_label(const std::optional<std::string>& label);
+// A count shows as the count, the mark as the urgent state with no count,
+// and no badge as neither.
+LauncherEntryUpdate launcher_entry_for(const Badge& badge);
 
 class LauncherBadge {
  public:
@@ -42,12 +40,11 @@ class LauncherBadge {
   LauncherBadge(const LauncherBadge&) = delete;
   LauncherBadge& operator=(const LauncherBadge&) = delete;
 
-  Status set_count(std::optional<int64_t> count);
-  Status set_label(std::optional<std::string> label);
+  Status set(const Badge& badge);
 
-  // The badge as the user should see it: the count's digits, the label, or
-  // nothing. Changes only when the signal went out.
-  std::optional<std::string> text() const { return text_; }
+  // The badge that the last signal announced; changes only when a signal
+  // went out.
+  const Badge& current() const { return current_; }
 
   const std::string& object_path() const { return object_path_; }
 
@@ -57,7 +54,7 @@ class LauncherBadge {
   GObjectPtr<GDBusConnection> bus_;
   std::string app_uri_;
   std::string object_path_;
-  std::optional<std::string> text_;
+  Badge current_;
 };
 
 }  // namespace zelvo::shell::gtk

@@ -99,22 +99,9 @@ void ShellApp::exit(int code) {
   main_thread_->post([this, code] { request_exit(code); });
 }
 
-std::optional<std::string> ShellApp::badge_text() const {
-  auto text = main_thread_->call([this]() -> Result<std::optional<std::string>> {
-    if (!badge_) return std::optional<std::string>();
-    return badge_->text();
-  });
-  return text.ok() ? text.value() : std::nullopt;
-}
-
-Status ShellApp::set_badge_count(std::optional<int64_t> count) {
+Status ShellApp::set_badge(Badge badge) {
   if (!badge_) return make_error("the launcher badge is not available");
-  return badge_->set_count(count);
-}
-
-Status ShellApp::set_badge_label(std::optional<std::string> label) {
-  if (!badge_) return make_error("the launcher badge is not available");
-  return badge_->set_label(std::move(label));
+  return badge_->set(badge);
 }
 
 // --- run loop -------------------------------------------------------------------
@@ -208,7 +195,7 @@ void ShellApp::request_exit(int code) {
 
 void ShellApp::emit_window_event(Window& window, const WindowEvent& event) {
   if (closing_ || !window_listener_) return;
-  window_listener_(window, event);
+  window_listener_(*this, window, event);
 }
 
 void ShellApp::forget_window(const WebWindow& window) {

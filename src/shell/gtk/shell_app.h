@@ -67,10 +67,6 @@ class ShellApp final : public shell::App {
   void exit(int code) override;
   int run(RunEventHandler handler) override;
 
-  // The badge text as the launcher shows it ("•", digits or nothing): what
-  // the tests read back.
-  std::optional<std::string> badge_text() const;
-
   // Used by windows, on the main thread.
   const Config& config() const { return config_; }
   const CommandHandler& command_handler() const { return command_handler_; }
@@ -82,8 +78,7 @@ class ShellApp final : public shell::App {
   // Restores and starts tracking the window's stored state, when it has one.
   void before_first_show(WebWindow& window);
   std::shared_ptr<WebWindow> window_for_view(WebKitWebView* view) const;
-  Status set_badge_count(std::optional<int64_t> count);
-  Status set_badge_label(std::optional<std::string> label);
+  Status set_badge(Badge badge);
 
  private:
   static void on_startup(GApplication* application, gpointer self);

@@ -226,14 +226,8 @@ Status WebWindow::navigate(const url::URL& url) {
   });
 }
 
-// --- shell::Window: the application's badge ------------------------------------
-
-Status WebWindow::set_badge_count(std::optional<int64_t> count) {
-  return on_main([this, count]() -> Status { return app_->set_badge_count(count); });
-}
-
-Status WebWindow::set_badge_label(std::optional<std::string> label) {
-  return on_main([this, label = std::move(label)]() mutable -> Status { return app_->set_badge_label(label); });
+Status WebWindow::set_badge(Badge badge) {
+  return on_main([this, badge]() -> Status { return app_->set_badge(badge); });
 }
 
 // --- built-in page commands -------------------------------------------------

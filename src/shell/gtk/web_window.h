@@ -65,8 +65,7 @@ class WebWindow final : public shell::Window,
   Status hide_webview() override;
   Status navigate(const url::URL& url) override;
 
-  Status set_badge_count(std::optional<int64_t> count) override;
-  Status set_badge_label(std::optional<std::string> label) override;
+  Status set_badge(Badge badge) override;
 
   // Main thread only; null once the window is gone.
   GtkWindow* gtk_window() const { return native_ ? native_->gtk_window() : nullptr; }

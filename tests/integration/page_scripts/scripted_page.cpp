@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/builtin_config.h"
 #include "core/script_filling.h"
 #include "fake_shell_script.h"
 
@@ -18,7 +19,8 @@ std::vector<UserScript> panel_window_scripts(const nlohmann::json& answers, std:
   // does, so that only the app's own scripts decide what a frame gets.
   return {
       {fake_shell_script(answers), Frames::All},
-      {fill_panel_bridge_script(origin_of(panel), origin_of(backoffice)), Frames::TopOnly},
+      {fill_panel_bridge_script(origin_of(panel), origin_of(backoffice), build_builtin_config()->version),
+       Frames::TopOnly},
       {fill_titlebar_script(origin_of(panel)), Frames::TopOnly},
   };
 }

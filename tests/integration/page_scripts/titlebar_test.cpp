@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/builtin_config.h"
 #include "core/script_filling.h"
 #include "fake_shell_script.h"
 #include "resources.h"
@@ -267,7 +268,8 @@ TEST_F(Titlebar, WaitsForARootElementThatIsNotThereYet) {
 
 TEST_F(Titlebar, FilledScriptReadsNumbers) {
   open(panel_window_scripts());
-  const std::string panel = fill_panel_bridge_script(origin_of(kPanelPage), origin_of(kBackofficePage));
+  const std::string panel =
+      fill_panel_bridge_script(origin_of(kPanelPage), origin_of(kBackofficePage), build_builtin_config()->version);
   const std::string titlebar = fill_titlebar_script(origin_of(kPanelPage));
   EXPECT_EQ(run("const scripts = " + json::array({panel, titlebar}).dump() + ";\n" + R"js(
     const placeholder = /__(PANEL_ORIGIN|BACKOFFICE_ORIGIN|APP_VERSION|ORIGIN|TITLEBAR_AREA_X|TITLEBAR_AREA_HEIGHT)__/;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -14,25 +15,20 @@ namespace {
 
 using namespace zelvo::testing;
 
-TEST(LauncherEntryMappingTest, LabelsBecomeCountsOrTheUrgentMark) {
+TEST(LauncherEntryMappingTest, CountsShowAndTheMarkIsUrgent) {
   struct Case {
-    std::optional<std::string> label;
+    Badge badge;
     LauncherEntryUpdate expected;
   };
   const std::vector<Case> cases = {
-      {std::nullopt, {}},
-      {"", {}},
-      {"\u2022", {std::nullopt, true}},
-      {"7", {7, false}},
-      {"0012", {12, false}},
-      {"9223372036854775807", {INT64_MAX, false}},
-      {"9223372036854775808", {std::nullopt, true}},  // too large for a count: a mark
-      {"-3", {std::nullopt, true}},
-      {"12a", {std::nullopt, true}},
-      {" 1", {std::nullopt, true}},
+      {NoBadge{}, {}},
+      {BadgeMark{}, {std::nullopt, true}},
+      {BadgeCount{1}, {1, false}},
+      {BadgeCount{7}, {7, false}},
+      {BadgeCount{INT64_MAX}, {INT64_MAX, false}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(launcher_entry_for_label(c.label), c.expected) << c.label.value_or("(none)");
+    EXPECT_EQ(launcher_entry_for(c.badge), c.expected) << ::testing::PrintToString(c.expected.count);
   }
 }
 
@@ -61,29 +57,24 @@ class LauncherBadgeTest : public ::testing::Test {
   std::unique_ptr<PeerProcess> watcher_;
 };
 
-TEST_F(LauncherBadgeTest, WatcherSeesCountNoneAndBullet) {
+TEST_F(LauncherBadgeTest, WatcherSeesCountMarkAndNone) {
   LauncherBadge badge(session_bus(), "br.com.zelvo.desktop.desktop");
-  using Step = std::variant<std::optional<int64_t>, std::optional<std::string>>;
   struct Case {
     const char* name;
-    Step step;
-    std::optional<std::string> text;
+    Badge badge;
     nlohmann::json properties;
   };
   const std::vector<Case> cases = {
-      {"count 3", std::optional<int64_t>(3), "3", {{"count", 3}, {"count-visible", true}, {"urgent", false}}},
-      {"bullet", std::optional<std::string>("\u2022"), "\u2022", {{"count-visible", false}, {"urgent", true}}},
-      {"no count", std::optional<int64_t>(), std::nullopt, {{"count-visible", false}, {"urgent", false}}},
-      {"digits label", std::optional<std::string>("100000"), "100000",
-       {{"count", 100000}, {"count-visible", true}, {"urgent", false}}},
-      {"no label", std::optional<std::string>(), std::nullopt, {{"count-visible", false}, {"urgent", false}}},
+      {"count 3", BadgeCount{3}, {{"count", 3}, {"count-visible", true}, {"urgent", false}}},
+      {"mark", BadgeMark{}, {{"count-visible", false}, {"urgent", true}}},
+      {"none after the mark", NoBadge{}, {{"count-visible", false}, {"urgent", false}}},
+      {"large count", BadgeCount{100000}, {{"count", 100000}, {"count-visible", true}, {"urgent", false}}},
+      {"none after a count", NoBadge{}, {{"count-visible", false}, {"urgent", false}}},
   };
   for (const auto& c : cases) {
-    Status status = std::holds_alternative<std::optional<int64_t>>(c.step)
-                        ? badge.set_count(std::get<std::optional<int64_t>>(c.step))
-                        : badge.set_label(std::get<std::optional<std::string>>(c.step));
+    Status status = badge.set(c.badge);
     ASSERT_TRUE(status.ok()) << c.name;
-    EXPECT_EQ(badge.text(), c.text) << c.name;
+    EXPECT_EQ(badge.current(), c.badge) << c.name;
   }
   auto updates = wait_for_updates(cases.size());
   ASSERT_EQ(updates.size(), cases.size());
@@ -102,12 +93,12 @@ TEST_F(LauncherBadgeTest, ObjectPathIsDerivedFromTheDesktopFileId) {
   EXPECT_EQ(LauncherBadge(session_bus(), "").object_path(), "/launcher");
 }
 
-TEST(LauncherBadgeWithoutBusTest, ChangesFailAndTheTextStays) {
+TEST(LauncherBadgeWithoutBusTest, ChangesFailAndTheBadgeStays) {
   LauncherBadge badge(nullptr, "x.desktop");
-  Status status = badge.set_count(5);
+  Status status = badge.set(BadgeCount{5});
   ASSERT_FALSE(status.ok());
   EXPECT_NE(status.error().message.find("session bus"), std::string::npos);
-  EXPECT_EQ(badge.text(), std::nullopt);
+  EXPECT_EQ(badge.current(), Badge{NoBadge{}});
 }
 
 }  // namespace

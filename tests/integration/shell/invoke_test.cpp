@@ -114,9 +114,11 @@ shell::WindowHandle open_and_wait(shell::gtk::ShellApp& app, const std::string& 
 
 TEST_F(InvokeChannel, AnAllowedCallReachesTheHandlerWithItsArgumentsAndWindow) {
   Recorder recorder;
+  std::atomic<shell::App*> handler_app{nullptr};
   auto builder = shell::gtk::make_builder(0, nullptr);
-  builder->set_command_handler([&](shell::Invocation& call) {
+  builder->set_command_handler([&](shell::App& app, shell::Invocation& call) {
     if (call.command != "echo") return false;
+    handler_app = &app;
     {
       std::lock_guard lock(recorder.mutex);
       recorder.handled.push_back({call.command, call.window ? call.window->label() : "", ""});
@@ -139,6 +141,7 @@ TEST_F(InvokeChannel, AnAllowedCallReachesTheHandlerWithItsArgumentsAndWindow) {
     ASSERT_TRUE(bare.ok()) << bare.error().message;
     EXPECT_EQ(bare.value(), nlohmann::json::object());
 
+    EXPECT_EQ(handler_app.load(), &app);  // the running application, handed to the handler
     std::lock_guard lock(recorder.mutex);
     ASSERT_EQ(recorder.handled.size(), 2u);
     EXPECT_EQ(recorder.handled[0].window, "main");
@@ -153,7 +156,7 @@ TEST_F(InvokeChannel, RefusedAndUnknownCommandsRejectWithText) {
   Recorder recorder;
   std::atomic<int> handler_calls{0};
   auto builder = shell::gtk::make_builder(0, nullptr);
-  builder->set_command_handler([&](shell::Invocation& call) {
+  builder->set_command_handler([&](shell::App& /*app*/, shell::Invocation& call) {
     ++handler_calls;
     if (call.command == "fails") {
       call.responder.reject(R"("endereço inválido")");
@@ -197,7 +200,7 @@ TEST_F(InvokeChannel, EveryCallGetsExactlyOneAnswer) {
   std::vector<shell::Responder> kept;
   auto builder = shell::gtk::make_builder(0, nullptr);
   shell::App* running = nullptr;
-  builder->set_command_handler([&](shell::Invocation& call) {
+  builder->set_command_handler([&](shell::App& /*app*/, shell::Invocation& call) {
     if (call.command == "drop") return true;  // the responder goes away unanswered
     if (call.command == "twice") {
       call.responder.resolve("1");
@@ -279,7 +282,7 @@ TEST_F(InvokeChannel, FramesOfAnotherOriginCannotReachTheChannel) {
   Recorder recorder;
   std::atomic<int> handler_calls{0};
   auto builder = shell::gtk::make_builder(0, nullptr);
-  builder->set_command_handler([&](shell::Invocation& call) {
+  builder->set_command_handler([&](shell::App& /*app*/, shell::Invocation& call) {
     ++handler_calls;
     call.responder.resolve("null");
     return true;
@@ -323,7 +326,7 @@ TEST_F(InvokeChannel, CallsAreAnsweredAfterThePageRewritesItself) {
   std::atomic<int> handler_calls{0};
   auto builder = shell::gtk::make_builder(0, nullptr);
   shell::App* running = nullptr;
-  builder->set_command_handler([&](shell::Invocation& call) {
+  builder->set_command_handler([&](shell::App& /*app*/, shell::Invocation& call) {
     ++handler_calls;
     const std::string arguments = std::get<shell::JsonArguments>(call.arguments).text;
     if (call.command == "slow") {
@@ -397,7 +400,7 @@ TEST_F(InvokeChannel, APageCannotTakeOverTheChannel) {
   Recorder recorder;
   std::atomic<int> handler_calls{0};
   auto builder = shell::gtk::make_builder(0, nullptr);
-  builder->set_command_handler([&](shell::Invocation& call) {
+  builder->set_command_handler([&](shell::App& /*app*/, shell::Invocation& call) {
     ++handler_calls;
     call.responder.resolve(std::get<shell::JsonArguments>(call.arguments).text);
     return true;

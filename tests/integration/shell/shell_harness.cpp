@@ -19,7 +19,6 @@ shell::Config test_config(shell::AccessPolicy policy) {
   shell::Config config;
   config.product_name = "Zelvo";
   config.identifier = kTestAppId;
-  config.version = "0.0.0";
   config.access_policy = std::move(policy);
   config.deep_link_schemes = {"zelvo"};
   return config;

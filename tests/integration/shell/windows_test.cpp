@@ -63,8 +63,10 @@ TEST(ShellWindows, CloseRequestCanBePreventedAndAClosedWindowLeavesTheRegistry) 
   std::mutex mutex;
   std::vector<std::string> events;
   std::atomic<bool> prevent{true};
+  std::atomic<shell::App*> listener_app{nullptr};
   auto builder = shell::gtk::make_builder(0, nullptr);
-  builder->set_window_event_listener([&](shell::Window& window, const shell::WindowEvent& event) {
+  builder->set_window_event_listener([&](shell::App& app, shell::Window& window, const shell::WindowEvent& event) {
+    listener_app = &app;
     std::lock_guard lock(mutex);
     if (const auto* close = std::get_if<shell::WindowCloseRequested>(&event)) {
       events.push_back("close:" + window.label());
@@ -85,6 +87,7 @@ TEST(ShellWindows, CloseRequestCanBePreventedAndAClosedWindowLeavesTheRegistry) 
       return !events.empty();
     }));
     EXPECT_EQ(app.get_window("main"), window) << "a prevented close keeps the window";
+    EXPECT_EQ(listener_app.load(), &app);  // the running application, handed to the listener
 
     prevent = false;
     on_main_thread(app, [&] { gtk_window_close(native->gtk_window()); });

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/builtin_config.h"
 #include "core/origins.h"
 #include "resources.h"
 
@@ -96,7 +97,12 @@ class AccessPolicyTest : public ::testing::TestWithParam<std::pair<const char*, 
  protected:
   Origins origins() const {
     auto [panel, backoffice] = GetParam();
-    auto built = (panel == nullptr) ? make_build_origins() : make_origins(panel, backoffice);
+    if (panel == nullptr) {
+      auto config = build_builtin_config();
+      EXPECT_TRUE(config.ok());
+      return config->origins;
+    }
+    auto built = make_origins(panel, backoffice);
     EXPECT_TRUE(built.ok());
     return *built;
   }

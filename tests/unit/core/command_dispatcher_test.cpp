@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_test_support.h"
@@ -51,15 +55,15 @@ struct BadgeCase {
 
 TEST_F(DispatcherTest, SetBadge) {
   const BadgeCase cases[] = {
-      {R"({"count": 1})", {"main: set_badge_count 1"}, kNull},
-      {R"({"count": 12})", {"main: set_badge_count 12"}, kNull},
-      {R"({"count": 100000})", {"main: set_badge_count 100000"}, kNull},
-      {R"({"count": 9223372036854775807})", {"main: set_badge_count 9223372036854775807"}, kNull},
-      {R"({"count": 0})", {"main: set_badge_count none"}, kNull},
-      {R"({"count": -5})", {"main: set_badge_count none"}, kNull},
-      {R"({"count": -9223372036854775808})", {"main: set_badge_count none"}, kNull},
-      {R"({"count": null})", {"main: set_badge_label \u2022"}, kNull},
-      {R"({})", {"main: set_badge_label \u2022"}, kNull},
+      {R"({"count": 1})", {"main: set_badge count 1"}, kNull},
+      {R"({"count": 12})", {"main: set_badge count 12"}, kNull},
+      {R"({"count": 100000})", {"main: set_badge count 100000"}, kNull},
+      {R"({"count": 9223372036854775807})", {"main: set_badge count 9223372036854775807"}, kNull},
+      {R"({"count": 0})", {"main: set_badge none"}, kNull},
+      {R"({"count": -5})", {"main: set_badge none"}, kNull},
+      {R"({"count": -9223372036854775808})", {"main: set_badge none"}, kNull},
+      {R"({"count": null})", {"main: set_badge mark"}, kNull},
+      {R"({})", {"main: set_badge mark"}, kNull},
       {R"({"count": 1.5})", {}, {false, ""}},
       {R"({"count": "12"})", {}, {false, ""}},
       {R"({"count": true})", {}, {false, ""}},
@@ -85,20 +89,20 @@ TEST_F(DispatcherTest, SetBadgeSequenceThreeNullZero) {
     EXPECT_EQ(call_command(app, "set_badge", json(arguments))->answers, std::vector<PageAnswer>{kNull});
   }
   EXPECT_EQ(app.log()->commands(),
-            (Lines{"main: set_badge_count 3", "main: set_badge_label \u2022", "main: set_badge_count none"}));
+            (Lines{"main: set_badge count 3", "main: set_badge mark", "main: set_badge none"}));
 }
 
 TEST_F(DispatcherTest, SetBadgePassesTheShellsErrorOn) {
-  app.window("main")->fail("set_badge_count");
+  app.window("main")->fail("set_badge");
   auto outcome = call_command(app, "set_badge", json(R"({"count": 2})"));
   EXPECT_TRUE(outcome->handled);
-  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{rejected("\"window `main`: set_badge_count failed\"")});
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{rejected("\"window `main`: set_badge failed\"")});
 }
 
 TEST_F(DispatcherTest, SetBadgeGoesThroughTheCallingWindow) {
   auto outcome = call_command(app, "set_badge", json(R"({"count": 2})"), "backoffice");
   EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{kNull});
-  EXPECT_EQ(app.log()->commands(), Lines{"backoffice: set_badge_count 2"});
+  EXPECT_EQ(app.log()->commands(), Lines{"backoffice: set_badge count 2"});
 }
 
 TEST_F(DispatcherTest, SetBadgeWithoutAWindowIsRefused) {
@@ -197,35 +201,19 @@ TEST_F(DispatcherTest, OpenOutsideWithBytesIsRefused) {
   EXPECT_TRUE(app.opener.opened.empty());
 }
 
-TEST(CommandDispatcher, LeavesCallsToTheShellUntilTheApplicationExists) {
-  auto slot = std::make_shared<AppSlot>();
-  auto handler = make_command_dispatcher(slot);
-  FakeApp app;
-  app.add_window("main");
-  int answers = 0;
-  shell::Invocation call{"set_badge", shell::JsonArguments{"{}"}, app.get_window("main"),
-                         shell::Responder([&](bool, std::string) { ++answers; })};
-  EXPECT_FALSE(handler(call));
-  EXPECT_EQ(answers, 0);
-
-  slot->set(&app);
-  EXPECT_TRUE(handler(call));
-  EXPECT_EQ(answers, 1);
-}
-
-TEST(BadgeOperation, CountMapping) {
-  const std::pair<std::optional<int64_t>, BadgeOperation> cases[] = {
-      {std::nullopt, SetBadgeLabel{"\u2022"}},
-      {int64_t{0}, SetBadgeCount{std::nullopt}},
-      {int64_t{-1}, SetBadgeCount{std::nullopt}},
-      {std::numeric_limits<int64_t>::min(), SetBadgeCount{std::nullopt}},
-      {int64_t{1}, SetBadgeCount{1}},
-      {std::numeric_limits<int64_t>::max(), SetBadgeCount{std::numeric_limits<int64_t>::max()}},
+TEST(BadgeForCount, NoCountIsTheMarkAndNothingPositiveIsNoBadge) {
+  const std::pair<std::optional<int64_t>, shell::Badge> cases[] = {
+      {std::nullopt, shell::BadgeMark{}},
+      {int64_t{0}, shell::NoBadge{}},
+      {int64_t{-1}, shell::NoBadge{}},
+      {std::numeric_limits<int64_t>::min(), shell::NoBadge{}},
+      {int64_t{1}, shell::BadgeCount{1}},
+      {int64_t{42}, shell::BadgeCount{42}},
+      {std::numeric_limits<int64_t>::max(), shell::BadgeCount{std::numeric_limits<int64_t>::max()}},
   };
-  for (const auto& [count, operation] : cases) {
-    EXPECT_TRUE(badge_operation_for(count) == operation) << (count ? std::to_string(*count) : "none");
+  for (const auto& [count, badge] : cases) {
+    EXPECT_TRUE(badge_for(count) == badge) << (count ? std::to_string(*count) : "none");
   }
-  EXPECT_EQ(kBadgeMark.size(), 3u);  // U+2022 in UTF-8
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <array>
 
+#include "core/builtin_config.h"
+
 namespace zelvo {
 namespace {
 
@@ -97,8 +99,9 @@ TEST(NavigationPolicy, ProductionOrigins) {
 }
 
 TEST(NavigationPolicy, LoopbackBuildOrigins) {
-  auto origins = make_build_origins();
-  ASSERT_TRUE(origins.ok());
+  auto config = build_builtin_config();
+  ASSERT_TRUE(config.ok());
+  const Origins* origins = &config->origins;
   const std::array<TargetClass, 4> foreign{Stay, Outside, Outside, Outside};
   // These rows hold for the loopback origins the test build is configured with.
   if (origins->panel_origin.serialize() != "http://127.0.0.1:18431" ||

@@ -3,13 +3,15 @@
 #include <gtest/gtest.h>
 
 #include "core/build_info.h"
+#include "core/builtin_config.h"
 
 namespace zelvo {
 namespace {
 
-TEST(Origins, BuildOriginsComeFromTheBuildValues) {
-  auto origins = make_build_origins();
-  ASSERT_TRUE(origins.ok()) << origins.error().message;
+TEST(Origins, TheConfigurationsOriginsComeFromTheBuildValues) {
+  auto config = build_builtin_config();
+  ASSERT_TRUE(config.ok()) << config.error().message;
+  const Origins* origins = &config->origins;
   EXPECT_EQ(origins->panel_url.href(), std::string(build_info::kPanelOrigin) + "/panel");
   EXPECT_EQ(origins->backoffice_url.href(), std::string(build_info::kBackofficeOrigin) + "/");
   EXPECT_EQ(origins->panel_origin.serialize(), build_info::kPanelOrigin);

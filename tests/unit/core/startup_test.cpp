@@ -9,9 +9,11 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/build_info.h"
+#include "core/builtin_config.h"
 #include "core/hidden_pages.h"
 #include "core/setup_step.h"
 #include "fake_shell.h"
@@ -93,6 +95,11 @@ class RecordingBuilder : public shell::Builder {
 
 std::string panel_url() { return std::string(build_info::kPanelOrigin) + "/panel"; }
 
+const BuiltinConfig& config() {
+  static const BuiltinConfig built = build_builtin_config().value();
+  return built;
+}
+
 // Runs start() and, while its loop runs, `check` on the application.
 void run_app(RecordingBuilder& builder, const std::function<void(LoopingApp&)>& check) {
   bool checked = false;
@@ -115,7 +122,6 @@ TEST(StartupTest, RegistersTheServicesInOrderThenBuildsAndRuns) {
   ASSERT_TRUE(builder.config);
   EXPECT_EQ(builder.config->product_name, "Zelvo");
   EXPECT_EQ(builder.config->identifier, build_info::kBundleIdentifier);
-  EXPECT_EQ(builder.config->version, "0.3.3");
   EXPECT_THAT(builder.config->deep_link_schemes, ElementsAre("zelvo"));
   EXPECT_EQ(builder.config->default_window_icon_rgba.size(), 4096u);
   EXPECT_TRUE(builder.config->access_policy);
@@ -144,7 +150,7 @@ TEST(StartupTest, SetupCreatesThePanelWindowThenListensForLinksThenCreatesTheTra
 
 TEST(StartupTest, ThePanelWindowIsDescribedAsTheMainWindow) {
   LoopingApp app;
-  ASSERT_TRUE(run_setup_step(app, embedded_resources().tray_png).ok());
+  ASSERT_TRUE(run_setup_step(app, config(), embedded_resources().tray_png).ok());
   auto window = app.window("main");
   ASSERT_TRUE(window && window->description);
   const shell::WindowDescription& description = *window->description;
@@ -162,6 +168,7 @@ TEST(StartupTest, ThePanelWindowIsDescribedAsTheMainWindow) {
   // The bridge script first, then the title-bar script, both for the panel origin.
   EXPECT_NE(description.initialization_scripts[0].find("zelvoDesktop"), std::string::npos);
   EXPECT_NE(description.initialization_scripts[1].find("--titlebar-area-height"), std::string::npos);
+  EXPECT_NE(description.initialization_scripts[0].find("\"0.3.3\""), std::string::npos);
   for (const auto& script : description.initialization_scripts) {
     EXPECT_NE(script.find('"' + std::string(build_info::kPanelOrigin) + '"'), std::string::npos);
   }
@@ -187,7 +194,7 @@ TEST(StartupTest, ALaunchLinkChoosesTheFirstPage) {
   for (const Case& c : cases) {
     LoopingApp app;
     app.deep_link_service.launch_links = std::optional<shell::LinkList>{c.links};
-    ASSERT_TRUE(run_setup_step(app, embedded_resources().tray_png).ok());
+    ASSERT_TRUE(run_setup_step(app, config(), embedded_resources().tray_png).ok());
     auto window = app.window("main");
     ASSERT_TRUE(window && window->description);
     EXPECT_EQ(window->description->url, c.first_page) << ::testing::PrintToString(c.links);
@@ -197,7 +204,7 @@ TEST(StartupTest, ALaunchLinkChoosesTheFirstPage) {
 TEST(StartupTest, AFailedQuestionForLaunchLinksFallsBackToThePanel) {
   LoopingApp app;
   app.deep_link_service.launch_links = make_error("no links");
-  ASSERT_TRUE(run_setup_step(app, embedded_resources().tray_png).ok());
+  ASSERT_TRUE(run_setup_step(app, config(), embedded_resources().tray_png).ok());
   EXPECT_EQ(app.window("main")->description->url, panel_url());
 }
 
@@ -205,7 +212,7 @@ TEST(StartupTest, ASetupFailureStopsAtTheFailingStep) {
   {
     LoopingApp app;
     app.fail_creation = true;
-    EXPECT_FALSE(run_setup_step(app, embedded_resources().tray_png).ok());
+    EXPECT_FALSE(run_setup_step(app, config(), embedded_resources().tray_png).ok());
     EXPECT_THAT(app.log()->lines(),
                 ElementsAre("deep_links: current_links?", "app: create_window main " + panel_url() + " (fails)"));
     EXPECT_FALSE(app.deep_link_service.has_listener());
@@ -213,14 +220,14 @@ TEST(StartupTest, ASetupFailureStopsAtTheFailingStep) {
   {
     LoopingApp app;
     app.fail_tray = true;
-    EXPECT_FALSE(run_setup_step(app, embedded_resources().tray_png).ok());
+    EXPECT_FALSE(run_setup_step(app, config(), embedded_resources().tray_png).ok());
     EXPECT_TRUE(app.deep_link_service.has_listener());
   }
 }
 
 TEST(StartupTest, LinksWhileRunningOpenThePanelAtTheirTarget) {
   LoopingApp app;
-  ASSERT_TRUE(run_setup_step(app, embedded_resources().tray_png).ok());
+  ASSERT_TRUE(run_setup_step(app, config(), embedded_resources().tray_png).ok());
   auto panel = app.window("main");
 
   app.deep_link_service.deliver({"zelvo://panel/orders/7"});
@@ -264,10 +271,27 @@ TEST(StartupTest, ClosingThePanelWindowHidesIt) {
   run_app(builder, [&](LoopingApp& app) {
     auto panel = app.window("main");
     bool prevented = false;
-    builder.window_event_listener(*panel, shell::WindowCloseRequested{[&] { prevented = true; }});
+    builder.window_event_listener(app, *panel, shell::WindowCloseRequested{[&] { prevented = true; }});
     EXPECT_TRUE(prevented);
     EXPECT_FALSE(panel->visible);
     EXPECT_FALSE(panel->webview_visible);
+  });
+}
+
+TEST(StartupTest, CommandsReachTheDispatcherWithTheApplicationTheShellPasses) {
+  RecordingBuilder builder;
+  run_app(builder, [&](LoopingApp& app) {
+    ASSERT_TRUE(builder.command_handler);
+    std::vector<std::pair<bool, std::string>> answers;
+    shell::Invocation call{"set_badge", shell::JsonArguments{R"({"count": 4})"}, app.get_window("main"),
+                           shell::Responder([&](bool ok, std::string json) { answers.emplace_back(ok, json); })};
+    app.log()->take();
+    EXPECT_TRUE(builder.command_handler(app, call));
+    EXPECT_THAT(app.log()->take_commands(), ElementsAre("main: set_badge count 4"));
+    EXPECT_THAT(answers, ElementsAre(std::pair<bool, std::string>{true, "null"}));
+
+    shell::Invocation unknown{"shell:nothing", shell::JsonArguments{"{}"}, app.get_window("main"), {}};
+    EXPECT_FALSE(builder.command_handler(app, unknown));
   });
 }
 

@@ -280,16 +280,5 @@ TEST_F(WindowEventTest, EventsOfUnknownWindowsAreIgnored) {
   EXPECT_EQ(app.log()->lines(), (Lines{"app: get_window popup-9?", "app: get_window popup-9?"}));
 }
 
-TEST_F(WindowEventTest, ListenerWaitsForTheApplication) {
-  auto slot = std::make_shared<AppSlot>();
-  auto listener = make_window_event_listener(slot);
-  int prevented = 0;
-  listener(*panel, shell::WindowCloseRequested{[&] { ++prevented; }});
-  EXPECT_EQ(prevented, 0);
-  slot->set(&app);
-  listener(*panel, shell::WindowCloseRequested{[&] { ++prevented; }});
-  EXPECT_EQ(prevented, 1);
-}
-
 }  // namespace
 }  // namespace zelvo

@@ -95,7 +95,8 @@ class FilledScripts : public testing::TestWithParam<OriginCase> {};
 
 TEST_P(FilledScripts, PanelBridgeCarriesBothOriginsAndTheVersion) {
   const OriginCase& c = GetParam();
-  const std::string script = fill_panel_bridge_script(origin_of(c.panel_address), origin_of(c.backoffice_address));
+  const std::string script =
+      fill_panel_bridge_script(origin_of(c.panel_address), origin_of(c.backoffice_address), "1.2.3-rc.1");
 
   for (std::string_view placeholder : kPanelPlaceholders) {
     EXPECT_EQ(script.find(placeholder), std::string::npos) << placeholder;
@@ -106,7 +107,7 @@ TEST_P(FilledScripts, PanelBridgeCarriesBothOriginsAndTheVersion) {
   EXPECT_EQ(count(script, c.panel_serialized), 2u);
   EXPECT_EQ(count(script, std::string(c.panel_serialized) + "/"), 0u);
   EXPECT_EQ(count(script, std::string(c.backoffice_serialized) + "/"), 0u);
-  EXPECT_EQ(count(script, "\"0.3.3\""), 1u);
+  EXPECT_EQ(count(script, "\"1.2.3-rc.1\""), 1u);
 }
 
 TEST_P(FilledScripts, TitlebarCarriesTheOriginAndBareNumbers) {

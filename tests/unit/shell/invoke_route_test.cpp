@@ -56,7 +56,7 @@ Routed route(std::optional<InvokeRequest> request, Policy policy_kind, Handler h
     };
   shell::CommandHandler handler;
   if (handler_kind != Handler::Missing)
-    handler = [&seen, handler_kind](shell::Invocation& call) {
+    handler = [&seen, handler_kind](shell::App&, shell::Invocation& call) {
       const auto* json = std::get_if<shell::JsonArguments>(&call.arguments);
       seen.handled.push_back(call.command + " " + (json ? json->text : "bytes") + " " + call.window->label());
       switch (handler_kind) {
@@ -84,7 +84,8 @@ Routed route(std::optional<InvokeRequest> request, Policy policy_kind, Handler h
                                                       [&seen](bool ok, std::string payload) {
                                                         seen.answers.push_back({ok, std::move(payload)});
                                                       });
-    shell::InvokeRoute route{policy, handler, window,
+    FakeApp app;
+    shell::InvokeRoute route{app, policy, handler, window,
                              [&seen](ShellCommand command) { seen.shell_commands.push_back(command); }};
     shell::route_invoke(std::move(request), route, reply);
   }
@@ -154,10 +155,11 @@ TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
 }
 
 TEST(InvokeRoute, ByteArgumentsReachTheHandlerAsBytes) {
+  FakeApp app;
   auto window = std::make_shared<FakeWindow>("main", std::make_shared<CallLog>());
   shell::AccessPolicy policy = [](std::string_view, std::string_view, const url::URL&) { return true; };
   std::vector<uint8_t> received;
-  shell::CommandHandler handler = [&](shell::Invocation& call) {
+  shell::CommandHandler handler = [&](shell::App&, shell::Invocation& call) {
     received = std::get<shell::ByteArguments>(call.arguments).bytes;
     call.responder.resolve("null");
     return true;
@@ -166,16 +168,17 @@ TEST(InvokeRoute, ByteArgumentsReachTheHandlerAsBytes) {
   auto reply = std::make_shared<shell::ScriptReply>(
       "upload", [&](bool ok, std::string payload) { answers.push_back({ok, std::move(payload)}); });
   shell::route_invoke(InvokeRequest{"upload", shell::ByteArguments{{1, 2, 255}}, "https://panel.example/"},
-                      shell::InvokeRoute{policy, handler, window, nullptr}, reply);
+                      shell::InvokeRoute{app, policy, handler, window, nullptr}, reply);
   EXPECT_EQ(received, (std::vector<uint8_t>{1, 2, 255}));
   EXPECT_EQ(answers, (std::vector<Answer>{Answer{true, "null"}}));
 }
 
 TEST(InvokeRoute, AHandlerMayAnswerLaterFromAnotherThreadOrNotAtAll) {
+  FakeApp app;
   auto window = std::make_shared<FakeWindow>("main", std::make_shared<CallLog>());
   shell::AccessPolicy policy = [](std::string_view, std::string_view, const url::URL&) { return true; };
   std::vector<shell::Responder> kept;
-  shell::CommandHandler handler = [&](shell::Invocation& call) {
+  shell::CommandHandler handler = [&](shell::App&, shell::Invocation& call) {
     kept.push_back(call.responder);
     return true;
   };
@@ -187,7 +190,7 @@ TEST(InvokeRoute, AHandlerMayAnswerLaterFromAnotherThreadOrNotAtAll) {
   };
   for (const char* command : {"later", "dropped"}) {
     auto reply = std::make_shared<shell::ScriptReply>(command, record);
-    shell::route_invoke(call(command), shell::InvokeRoute{policy, handler, window, nullptr}, reply);
+    shell::route_invoke(call(command), shell::InvokeRoute{app, policy, handler, window, nullptr}, reply);
   }
   // Taken calls wait for their handler: neither is answered yet.
   EXPECT_TRUE(answers.empty());
