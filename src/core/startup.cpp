@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "core/access_control.h"
@@ -23,8 +22,10 @@ namespace {
 
 inline constexpr std::string_view kWindowStateFile = ".window-state.json";
 
-std::string location_of(std::source_location where) {
-  return std::string(where.file_name()) + ":" + std::to_string(where.line());
+// The caller's file and line. The compiler built-ins stand in for
+// std::source_location, which not every standard library has (libc++ 14 lacks it).
+std::string location_of(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  return std::string(file) + ":" + std::to_string(line);
 }
 
 void on_run_event(shell::App& app, shell::RunEvent event) {
@@ -64,16 +65,16 @@ int start(shell::Builder& builder, const StartupResources& resources) {
   builder.set_window_event_listener(make_window_event_listener(app_slot));
 
   auto config = build_builtin_config();
-  if (!config) fail_start(config.error(), location_of(std::source_location::current()));
+  if (!config) fail_start(config.error(), location_of());
   shell::Config shell_config = make_shell_config(*config);
   auto origins = make_build_origins();
-  if (!origins) fail_start(origins.error(), location_of(std::source_location::current()));
+  if (!origins) fail_start(origins.error(), location_of());
   auto access_policy = make_access_policy(origins->panel_origin, origins->backoffice_origin);
-  if (!access_policy) fail_start(access_policy.error(), location_of(std::source_location::current()));
+  if (!access_policy) fail_start(access_policy.error(), location_of());
   shell_config.access_policy = std::move(access_policy).value();
 
   auto app = builder.build(std::move(shell_config));
-  if (!app) fail_start(app.error(), location_of(std::source_location::current()));
+  if (!app) fail_start(app.error(), location_of());
   app_slot->set(app->get());
   return (*app)->run(on_run_event);
 }
