@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
-#include <source_location>
 #include <string>
 
 #include "core/builtin_config.h"
@@ -20,8 +19,10 @@ namespace {
 
 inline constexpr std::string_view kWindowStateFile = ".window-state.json";
 
-std::string location_of(std::source_location where) {
-  return std::string(where.file_name()) + ":" + std::to_string(where.line());
+// The caller's file and line. The compiler built-ins stand in for
+// std::source_location, which not every standard library has (libc++ 14 lacks it).
+std::string location_of(const char* file = __builtin_FILE(), int line = __builtin_LINE()) {
+  return std::string(file) + ":" + std::to_string(line);
 }
 
 void on_run_event(shell::App& app, shell::RunEvent event) {
@@ -44,9 +45,9 @@ int start(shell::Builder& builder, const StartupResources& resources) {
   // The configuration comes first, parsed once: the shell is built from it,
   // and the set-up step hands its origins on to every window's handlers.
   auto config = build_builtin_config();
-  if (!config) fail_start(config.error(), location_of(std::source_location::current()));
+  if (!config) fail_start(config.error(), location_of());
   auto shell_config = make_shell_config(*config);
-  if (!shell_config) fail_start(shell_config.error(), location_of(std::source_location::current()));
+  if (!shell_config) fail_start(shell_config.error(), location_of());
 
   builder.register_single_instance(
       [](shell::App& app, const std::vector<std::string>& /*arguments*/, const std::string& /*cwd*/) {
@@ -67,7 +68,7 @@ int start(shell::Builder& builder, const StartupResources& resources) {
   builder.set_window_event_listener(on_window_event);
 
   auto app = builder.build(std::move(shell_config).value());
-  if (!app) fail_start(app.error(), location_of(std::source_location::current()));
+  if (!app) fail_start(app.error(), location_of());
   return (*app)->run(on_run_event);
 }
 

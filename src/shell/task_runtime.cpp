@@ -7,14 +7,17 @@ namespace zelvo::shell {
 TaskRuntime::TaskRuntime(unsigned workers) {
   workers_.reserve(workers);
   for (unsigned i = 0; i < workers; ++i) {
-    workers_.emplace_back([this](std::stop_token stop) { work(stop); });
+    workers_.emplace_back([this] { work(); });
   }
 }
 
 TaskRuntime::~TaskRuntime() {
-  for (auto& worker : workers_) worker.request_stop();
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
   ready_.notify_all();
-  workers_.clear();  // joins
+  for (auto& worker : workers_) worker.join();
 }
 
 void TaskRuntime::spawn(std::function<void()> task) {
@@ -25,14 +28,14 @@ void TaskRuntime::spawn(std::function<void()> task) {
   ready_.notify_one();
 }
 
-void TaskRuntime::work(std::stop_token stop) {
+void TaskRuntime::work() {
   for (;;) {
     std::function<void()> task;
     {
       std::unique_lock lock(mutex_);
       // Queued work is drained even after a stop request, so that a task
       // spawned just before exit still runs.
-      ready_.wait(lock, stop, [this] { return !queue_.empty(); });
+      ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
       if (queue_.empty()) return;
       task = std::move(queue_.front());
       queue_.pop_front();

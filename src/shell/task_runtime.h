@@ -23,12 +23,15 @@ class TaskRuntime {
   void spawn(std::function<void()> task);
 
  private:
-  void work(std::stop_token stop);
+  void work();
 
   std::mutex mutex_;
-  std::condition_variable_any ready_;
+  std::condition_variable ready_;
   std::deque<std::function<void()>> queue_;
-  std::vector<std::jthread> workers_;
+  bool stopping_ = false;  // guarded by mutex_
+  // Plain threads rather than std::jthread, which not every standard library
+  // has (libc++ 14 lacks it).
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace zelvo::shell

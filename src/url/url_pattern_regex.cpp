@@ -10,6 +10,23 @@ static_assert(sizeof(wchar_t) == sizeof(char32_t), "patterns are matched as wide
 
 namespace {
 
+// The engine option that keeps matching bounded. libstdc++ offers a
+// breadth-first executor (its `__polynomial` option): its work grows with input
+// length times expression size, and it finds every match the depth-first one
+// finds. libc++ has only the depth-first executor, which counts its steps and
+// gives up (regex_error with error_complexity, taken as no match) after
+// _LIBCPP_REGEX_COMPLEXITY_FACTOR (4096) steps per input code point, so an
+// expression that would backtrack catastrophically ends in time linear in the
+// input (a lookahead runs a nested attempt with a count of its own). A library
+// with neither bound is refused here rather than left open.
+#if defined(__GLIBCXX__)
+constexpr std::regex_constants::syntax_option_type kBoundedEngine = std::regex_constants::__polynomial;
+#elif defined(_LIBCPP_REGEX_COMPLEXITY_FACTOR)
+constexpr std::regex_constants::syntax_option_type kBoundedEngine{};
+#else
+#error "this standard library's std::regex has no bound on backtracking; see kBoundedEngine"
+#endif
+
 // Bounds on what a pattern's own regular expressions may ask of the engine:
 // the expanded size limits compile time, memory and the depth of the
 // executor's recursion over empty transitions; the nesting limits the
@@ -515,7 +532,7 @@ struct CompiledRegexp::Impl {
 };
 
 Result<CompiledRegexp> CompiledRegexp::compile(const std::wstring& source, IgnoreCase ignore_case) {
-  auto flags = std::regex_constants::ECMAScript | std::regex_constants::__polynomial;
+  auto flags = std::regex_constants::ECMAScript | kBoundedEngine;
   if (ignore_case == IgnoreCase::Yes) flags |= std::regex_constants::icase;
   try {
     CompiledRegexp compiled;

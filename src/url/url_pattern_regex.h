@@ -14,10 +14,12 @@
 //   - lookbehind, backreferences ("\1", "\k<name>"), property escapes
 //     ("\p{...}", "\P{...}") and inline modifiers are construction errors;
 //   - case-insensitive matching folds ASCII only, and "\s", "\w" are ASCII classes.
-// Matching uses the library's breadth-first executor, whose running time is
-// bounded by input length times expression size, and the expression's
-// expanded size is limited, so no pattern can backtrack catastrophically or
-// recurse deeply.
+// The expression's expanded size, nesting and repeat counts are limited at
+// construction, and matching runs on a bounded engine: libstdc++'s
+// breadth-first executor (running time bounded by input length times
+// expression size), or libc++'s depth-first one, which gives up after a fixed
+// number of steps per input code point and then answers no match. Either way no
+// pattern can backtrack catastrophically or recurse deeply.
 
 #include <memory>
 #include <optional>

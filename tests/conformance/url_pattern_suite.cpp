@@ -198,7 +198,7 @@ std::optional<std::string> run_entry(json entry) {
     } else if (dictionary && pattern_json[0].contains(key) && pattern_json[0][key].is_string() &&
                !pattern_json[0][key].get<std::string>().empty()) {
       expected = pattern_json[0][key].get<std::string>();
-    } else if (dictionary && [&] {
+    } else if (dictionary && [&, &earlier = earlier] {  // clang 14 captures no structured binding
                  for (std::string_view e : earlier) {
                    if (pattern_json[0].contains(std::string(e))) return true;
                  }

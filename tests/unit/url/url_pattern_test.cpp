@@ -261,14 +261,28 @@ INSTANTIATE_TEST_SUITE_P(
                     RegexpCase{"/(a|b)", "/b", true}, RegexpCase{"/(a|b)", "/ab", false},
                     RegexpCase{"/(\\x41\\u0042)", "/AB", true}));
 
-// Nested quantifiers backtrack exponentially in a depth-first engine; the
-// matcher must answer at once. Without the bounded engine this would not end.
-TEST(URLPatternTest, NestedQuantifiersDoNotBacktrackCatastrophically) {
-  const URLPattern pattern = make_pattern(pathname_init("/((?:a+)+)b"));
+struct CatastrophicCase {
+  const char* pathname;
+  const char* matching;  // an input the pattern matches
+};
+
+class CatastrophicPatternTest : public testing::TestWithParam<CatastrophicCase> {};
+
+// Nested or overlapping quantifiers backtrack exponentially in a depth-first
+// engine; the matcher must answer at once. Without the bounded engine these
+// would not end.
+TEST_P(CatastrophicPatternTest, DoesNotBacktrackCatastrophically) {
+  const URLPattern pattern = make_pattern(pathname_init(GetParam().pathname));
   const std::string input = "/" + std::string(40, 'a') + "c";
-  EXPECT_FALSE(pattern.test(URLPatternInput(pathname_init(input))).value());
-  EXPECT_TRUE(pattern.test(URLPatternInput(pathname_init("/aaab"))).value());
+  EXPECT_FALSE(pattern.test(URLPatternInput(pathname_init(input))).value()) << GetParam().pathname;
+  EXPECT_TRUE(pattern.test(URLPatternInput(pathname_init(GetParam().matching))).value()) << GetParam().pathname;
 }
+
+INSTANTIATE_TEST_SUITE_P(NestedQuantifiers, CatastrophicPatternTest,
+                         testing::Values(CatastrophicCase{"/((?:a+)+)b", "/aaab"},
+                                         CatastrophicCase{"/((?:a*)*)b", "/aab"},
+                                         CatastrophicCase{"/((?:a|a)*)b", "/aab"},
+                                         CatastrophicCase{"/((?:(?:a*)*)*)b", "/ab"}));
 
 // A depth-first engine recurses once per character of a long component.
 TEST(URLPatternTest, LongInputsMatchWithoutDeepRecursion) {
