@@ -8,12 +8,16 @@
 #include "shell/gtk/popup_configuration.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/window_buttons.h"
+#include "shell/gtk/window_positions.h"
 
 namespace zelvo::shell::gtk {
 
 namespace {
 
 int to_logical(double physical, int scale) { return static_cast<int>(std::lround(physical / std::max(scale, 1))); }
+
+// The answer where the session keeps window positions to itself (Wayland).
+Error unknown_position() { return make_error("the desktop session does not let applications place windows"); }
 
 }  // namespace
 
@@ -167,6 +171,7 @@ Result<bool> WebWindow::is_maximized() {
 
 Result<PhysicalPosition> WebWindow::outer_position() {
   return on_main([this]() -> Result<PhysicalPosition> {
+    if (window_positions(GTK_WIDGET(window_)) == WindowPositions::Unknown) return unknown_position();
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
     int x = 0;
     int y = 0;
@@ -193,6 +198,7 @@ Result<PhysicalSize> WebWindow::inner_size() {
 
 void WebWindow::remember_position() {
   if (!gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  if (window_positions(GTK_WIDGET(window_)) == WindowPositions::Unknown) return;
   int x = 0;
   int y = 0;
   gtk_window_get_position(window_, &x, &y);
@@ -248,6 +254,7 @@ Status WebWindow::unmaximize() {
 
 Status WebWindow::set_position(PhysicalPosition position) {
   return on_main([this, position]() -> Status {
+    if (window_positions(GTK_WIDGET(window_)) == WindowPositions::Unknown) return unknown_position();
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
     const int x = to_logical(position.x, scale);
     const int y = to_logical(position.y, scale);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "shell/gtk/signal_connection.h"
+#include "shell/gtk/window_positions.h"
 
 namespace zelvo::shell::gtk {
 
@@ -75,18 +76,24 @@ void capture_flags(const Tracked& tracked, WindowState& state) {
 
 // Takes the size and position, but only while the window is in its normal
 // state, so the remembered geometry is the one to return to when the user
-// un-maximizes a restored window.
+// un-maximizes a restored window. Where the session hides positions
+// (Wayland, where GTK reads every position as 0,0), none is taken and the
+// last known one stays.
 void capture_geometry(const Tracked& tracked, WindowState& state) {
   GtkWindow* window = tracked.window;
   if (gtk_window_is_maximized(window) || tracked.fullscreen) return;
+  NormalGeometry seen{state.size, std::nullopt};
   int width = 0;
   int height = 0;
   gtk_window_get_size(window, &width, &height);
-  if (width > 0 && height > 0) state.size = {double(width), double(height)};
-  int x = 0;
-  int y = 0;
-  gtk_window_get_position(window, &x, &y);
-  state.position = LogicalPosition{double(x), double(y)};
+  if (width > 0 && height > 0) seen.size = {double(width), double(height)};
+  if (window_positions(GTK_WIDGET(window)) == WindowPositions::Known) {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    seen.position = LogicalPosition{double(x), double(y)};
+  }
+  state = with_normal_geometry(std::move(state), seen);
 }
 
 // Whether the window can be read; for a window that is hidden, what was
@@ -139,14 +146,14 @@ void WindowStateStore::apply(GtkWindow* window, const std::string& label) {
   auto found = states_.find(label);
   if (found == states_.end()) return;
   const WindowState& state = found->second;
+  const Placement placement =
+      place_remembered_window(state, window_positions(GTK_WIDGET(window)), present_displays(window));
 
   gtk_window_set_decorated(window, state.decorated ? TRUE : FALSE);
   // Before the first show, resize overrides the default size the window was
-  // created with; the window manager still keeps it within the screen.
-  gtk_window_resize(window, std::max(1, whole(state.size.width)), std::max(1, whole(state.size.height)));
-  if (state.position && lies_on_a_display(*state.position, state.size, present_displays(window))) {
-    gtk_window_move(window, whole(state.position->x), whole(state.position->y));
-  }
+  // created with.
+  gtk_window_resize(window, std::max(1, whole(placement.size.width)), std::max(1, whole(placement.size.height)));
+  if (placement.position) gtk_window_move(window, whole(placement.position->x), whole(placement.position->y));
   if (state.maximized) gtk_window_maximize(window);
   if (state.fullscreen) gtk_window_fullscreen(window);
 }
