@@ -5,9 +5,6 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator-enum-types.h>
 #include <libayatana-appindicator/app-indicator.h>
-#ifdef GDK_WINDOWING_WAYLAND
-#include <gdk/gdkwayland.h>
-#endif
 
 #include <unistd.h>
 
@@ -18,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/gtk/display_session.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace zelvo::shell::gtk {
@@ -111,10 +109,7 @@ void free_activation(gpointer data, GClosure*) { delete static_cast<MenuActivati
 AppIndicatorClass* indicator_parent_class = nullptr;
 
 GtkStatusIcon* fallback_where_shown(AppIndicator* indicator) {
-#ifdef GDK_WINDOWING_WAYLAND
-  GdkDisplay* display = gdk_display_get_default();
-  if (display && GDK_IS_WAYLAND_DISPLAY(display)) return nullptr;
-#endif
+  if (is_wayland(gdk_display_get_default())) return nullptr;
   return indicator_parent_class->fallback ? indicator_parent_class->fallback(indicator) : nullptr;
 }
 

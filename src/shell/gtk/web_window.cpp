@@ -2,13 +2,14 @@
 
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 #include "shell/app.h"
+#include "shell/gtk/display_session.h"
 #include "shell/gtk/invoke_channel.h"
 #include "shell/gtk/popup_configuration.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/window_buttons.h"
-#include "shell/gtk/window_positions.h"
 
 namespace zelvo::shell::gtk {
 
@@ -240,6 +241,7 @@ Status WebWindow::unminimize() {
 
 Status WebWindow::maximize() {
   return on_main([this]() -> Status {
+    size_on_show_.reset();
     gtk_window_maximize(window_);
     return {};
   });
@@ -268,8 +270,15 @@ Status WebWindow::set_inner_size(PhysicalSize size) {
   return on_main([this, size]() -> Status {
     if (size.width == 0 || size.height == 0) return make_error("a window size must not be zero");
     const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-    gtk_window_resize(window_, std::max(1, to_logical(size.width, scale)),
-                      std::max(1, to_logical(size.height, scale)));
+    const int width = std::max(1, to_logical(size.width, scale));
+    const int height = std::max(1, to_logical(size.height, scale));
+    gtk_window_resize(window_, width, height);
+    // GTK on Wayland gives a window that was hidden while maximized or full
+    // screen the size it had before that when it is shown again, whatever
+    // was asked in between; the size asked for is applied again then
+    // (on_configure).
+    if (!gtk_widget_get_visible(GTK_WIDGET(window_)) && is_wayland(GTK_WIDGET(window_)))
+      size_on_show_ = std::make_pair(width, height);
     return {};
   });
 }
@@ -393,6 +402,15 @@ void WebWindow::on_destroy(GtkWidget*, gpointer self) {
 gboolean WebWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
   auto* window = static_cast<WebWindow*>(self);
   if (!window->window_) return FALSE;
+  if (window->size_on_show_ && gtk_widget_get_visible(GTK_WIDGET(window->window_))) {
+    // The first configure after showing carries the size from before the
+    // hide. GtkWindow takes it as the compositor's choice and asks nothing
+    // more, since its own request has not changed; the surface is resized
+    // directly instead, and GtkWindow follows the configure that results.
+    auto [width, height] = *std::exchange(window->size_on_show_, std::nullopt);
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window->window_));
+    if (surface && !gtk_window_is_maximized(window->window_)) gdk_window_resize(surface, width, height);
+  }
   int x = 0;
   int y = 0;
   int width = 0;

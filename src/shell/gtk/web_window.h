@@ -114,6 +114,9 @@ class WebWindow final : public shell::Window, public std::enable_shared_from_thi
   std::optional<std::pair<int, int>> kept_position_;
   std::optional<std::pair<int, int>> last_position_;
   std::optional<std::pair<int, int>> last_size_;
+  // A size asked for while hidden on Wayland, applied again at the first
+  // configure after the window is shown (see set_inner_size).
+  std::optional<std::pair<int, int>> size_on_show_;
 
   struct Press {
     guint button = 0;

@@ -5,8 +5,8 @@
 #include <optional>
 #include <utility>
 
+#include "shell/gtk/display_session.h"
 #include "shell/gtk/signal_connection.h"
-#include "shell/gtk/window_positions.h"
 
 namespace zelvo::shell::gtk {
 
@@ -28,6 +28,7 @@ struct WindowStateStore::Tracked {
     cancel_capture();
     pending.reset();
   }
+  WindowStates& states() { return store.states_; }
   Tracked(const Tracked&) = delete;
   Tracked& operator=(const Tracked&) = delete;
 
@@ -117,6 +118,27 @@ void commit_pending(Tracked& tracked, WindowStates& states) {
   states[tracked.label] = *std::exchange(tracked.pending, std::nullopt);
 }
 
+// Takes the window's normal geometry once it has held for kSettleMs; a
+// window that is maximized or full screen has none to take.
+void capture_when_settled(Tracked& tracked) {
+  tracked.drop_pending();
+  if (!readable(tracked)) return;
+  WindowState seen = tracked.store.remembered(tracked.label).value_or(WindowState{});
+  capture_flags(tracked, seen);
+  if (seen.maximized || seen.fullscreen) return;
+  capture_geometry(tracked, seen);
+  tracked.pending = seen;
+  tracked.capture_source = g_timeout_add(
+      kSettleMs,
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<Tracked*>(data);
+        self->capture_source = 0;
+        commit_pending(*self, self->states());
+        return G_SOURCE_REMOVE;
+      },
+      &tracked);
+}
+
 void remember_all(Tracked& tracked, WindowStates& states) {
   commit_pending(tracked, states);
   if (!readable(tracked)) return;
@@ -164,31 +186,23 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
   if (auto known = states_.find(label); known != states_.end()) tracked->fullscreen = known->second.fullscreen;
 
   auto on_configure = +[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
-    auto* self = static_cast<Tracked*>(data);
-    self->drop_pending();
-    if (!readable(*self)) return FALSE;
-    WindowState seen = self->store.remembered(self->label).value_or(WindowState{});
-    capture_flags(*self, seen);
-    if (seen.maximized || seen.fullscreen) return FALSE;
-    capture_geometry(*self, seen);
-    self->pending = seen;
-    self->capture_source = g_timeout_add(
-        kSettleMs,
-        +[](gpointer data) -> gboolean {
-          auto* self = static_cast<Tracked*>(data);
-          self->capture_source = 0;
-          commit_pending(*self, self->store.states_);
-          return G_SOURCE_REMOVE;
-        },
-        self);
+    capture_when_settled(*static_cast<Tracked*>(data));
     return FALSE;  // others still see the event
   };
   auto on_state_change = +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
     auto* self = static_cast<Tracked*>(data);
+    constexpr auto kFixedSize = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
     // GTK 3 has no getter for full-screen, so the last state event tells.
     self->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-    // A geometry still waiting to settle belongs to the change just made.
-    if (event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) self->drop_pending();
+    if (event->new_window_state & kFixedSize) {
+      // A geometry still waiting to settle belongs to the change just made.
+      self->drop_pending();
+    } else if (event->changed_mask & kFixedSize) {
+      // Back to normal. On Wayland the configure with the normal size comes
+      // before this event, while the window still counted as maximized, so
+      // the geometry is taken from here too.
+      capture_when_settled(*self);
+    }
     remember_flags(*self, self->store.states_);
     return FALSE;
   };
