@@ -251,6 +251,12 @@ class App:
 
     def start(self):
         self.env = self._profile_env()
+        if on_wayland():
+            # Without an X display to fall back to, the run is a Wayland one.
+            check(self.env.get("GDK_BACKEND") == "wayland" and self.env.get("WAYLAND_DISPLAY")
+                  and not self.env.get("DISPLAY"),
+                  "a Wayland test bed must give the application GDK_BACKEND=wayland, WAYLAND_DISPLAY "
+                  "and no DISPLAY")
         self.output_path = self.profile_dir / "app-output.log"
         output = open(self.output_path, "wb")
         self.started_at = time.monotonic()
