@@ -101,6 +101,9 @@ class Window {
   virtual Result<bool> is_visible() = 0;
   virtual Result<bool> is_minimized() = 0;
   virtual Result<bool> is_maximized() = 0;
+  // Answers an error where the desktop session does not tell applications
+  // where their windows are (Wayland); set_position fails there too, and the
+  // compositor places the window.
   virtual Result<PhysicalPosition> outer_position() = 0;
   virtual Result<PhysicalSize> inner_size() = 0;
 

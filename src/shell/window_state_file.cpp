@@ -208,4 +208,35 @@ bool lies_on_a_display(LogicalPosition position, LogicalSize size, const std::ve
   return false;
 }
 
+WindowState with_normal_geometry(WindowState remembered, const NormalGeometry& seen) {
+  remembered.size = seen.size;
+  if (seen.position) remembered.position = seen.position;
+  return remembered;
+}
+
+Placement place_remembered_window(const WindowState& state, WindowPositions positions,
+                                  const std::vector<DisplayArea>& displays) {
+  Placement placement{state.size, std::nullopt};
+  // The largest display by area: where the window can open at its fullest.
+  const DisplayArea* largest = nullptr;
+  for (const auto& display : displays) {
+    if (!largest || display.size.width * display.size.height > largest->size.width * largest->size.height)
+      largest = &display;
+  }
+  if (largest && (state.size.width > largest->size.width || state.size.height > largest->size.height)) {
+    bool fits_somewhere = std::any_of(displays.begin(), displays.end(), [&](const DisplayArea& display) {
+      return state.size.width <= display.size.width && state.size.height <= display.size.height;
+    });
+    if (!fits_somewhere) {
+      placement.size.width = std::min(state.size.width, largest->size.width);
+      placement.size.height = std::min(state.size.height, largest->size.height);
+    }
+  }
+  if (positions == WindowPositions::Known && state.position &&
+      lies_on_a_display(*state.position, placement.size, displays)) {
+    placement.position = state.position;
+  }
+  return placement;
+}
+
 }  // namespace zelvo::shell

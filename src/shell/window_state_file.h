@@ -67,4 +67,42 @@ struct DisplayArea {
 // display that has gone away fails this test and is not applied.
 bool lies_on_a_display(LogicalPosition position, LogicalSize size, const std::vector<DisplayArea>& displays);
 
+// Whether the desktop session lets an application see and choose where its
+// windows are. X11 does. Wayland does not: the compositor places every window
+// and never tells the application where it put it.
+enum class WindowPositions : uint8_t { Known, Unknown };
+
+// What a backend saw of a window in its normal state (neither maximized nor
+// full screen).
+struct NormalGeometry {
+  LogicalSize size;
+  // None where the session does not tell.
+  std::optional<LogicalPosition> position;
+};
+
+// The remembered state once the window has been seen with `seen`: the flags
+// stay as they are, the size is the one seen, and so is the position when the
+// session told it. When it did not, the position remembered before stays: it
+// is the last one that a session could see, and a session that cannot see
+// positions must neither invent one nor forget the last real one.
+WindowState with_normal_geometry(WindowState remembered, const NormalGeometry& seen);
+
+// What a new window gets of its remembered geometry.
+struct Placement {
+  LogicalSize size;
+  std::optional<LogicalPosition> position;
+
+  bool operator==(const Placement&) const = default;
+};
+
+// The size and position to give a new window from its remembered state on the
+// displays present now. The size is the remembered one, narrowed and shortened
+// to the largest display where it would not fit on any, so that a state from
+// a bigger screen never opens partly off this one. The position is given only
+// where the session lets windows be placed and the window lies on a display
+// there (lies_on_a_display); otherwise the window manager or compositor
+// places the window, as it places any new window.
+Placement place_remembered_window(const WindowState& state, WindowPositions positions,
+                                  const std::vector<DisplayArea>& displays);
+
 }  // namespace zelvo::shell

@@ -1,14 +1,19 @@
-"""Driving the application from the outside, on the test bed's X display.
+"""Driving the application from the outside, on the test bed's display.
 
-The end-to-end tests run inside scripts/headless-desktop (an Xvfb display,
-openbox, a private session bus and the demo site). This module starts the
-application, finds its windows, reads what the window manager and the X server
-know about them (geometry, state, frame, size hints), moves the pointer,
-takes screenshots for pixel checks and reads the demo site's request logs.
+The end-to-end tests run inside scripts/headless-desktop (a private session
+bus, the demo site and a display: Xvfb with openbox, or weston's headless
+Wayland compositor). This module starts the application, finds its windows,
+reads what the window manager and the X server know about them (geometry,
+state, frame, size hints), moves the pointer, takes screenshots for pixel
+checks and reads the demo site's request logs.
 
-Everything here uses the standard X tools (wmctrl, xwininfo, xprop, xdotool)
-and, for screenshots, GDK through python3-gi, so a test reads like a person
-checking the window by hand.
+Everything about windows uses the standard X tools (wmctrl, xwininfo, xprop,
+xdotool) and, for screenshots, GDK through python3-gi, so a test reads like a
+person checking the window by hand. A Wayland session offers none of that: no
+client may list, read or click another's windows, and the headless compositor
+has no pointer or keyboard. There a test reads back what the application
+asks of the demo site, what its pages report, its window-state file and its
+D-Bus traffic, and leaves its X11-only checks out (x11_only).
 """
 
 import json
@@ -107,10 +112,34 @@ def require_test_bed(needs_wm=True, needs_servers=True):
     """Skips unless the test runs inside scripts/headless-desktop with what it needs."""
     if os.environ.get("ZELVO_TEST_DESKTOP") != "1":
         skip("not inside scripts/headless-desktop")
-    if needs_wm and os.environ.get("ZELVO_TEST_WM") != "openbox":
+    # On Wayland the compositor manages the windows.
+    if needs_wm and os.environ.get("ZELVO_TEST_WM") not in ("openbox", "weston"):
         skip("the test bed runs without a window manager")
     if needs_servers and os.environ.get("ZELVO_TEST_SERVERS") != "1":
         skip("the test bed runs without the demo site")
+
+
+def session():
+    """The test bed's display session: "x11" or "wayland"."""
+    return os.environ.get("ZELVO_TEST_SESSION", "x11")
+
+
+def on_wayland():
+    return session() == "wayland"
+
+
+def x11_only(what):
+    """Whether a check that needs X11 runs; on Wayland it says that it is left out."""
+    if on_wayland():
+        print(f"not on Wayland: {what}", flush=True)
+        return False
+    return True
+
+
+def screen_size():
+    """The test bed's screen (X11) or compositor output (Wayland): (width, height)."""
+    width, height = os.environ.get("ZELVO_TEST_SCREEN", "1920x1080").split("x")
+    return int(width), int(height)
 
 
 def app_binary():
@@ -159,6 +188,11 @@ def wait_for_request(path, origin="panel", since=0.0, timeout=30):
 
 
 # --- The application --------------------------------------------------------
+
+# The headless compositor has no input seat, so GTK's lookups of the keyboard
+# fail inside GTK and the engine whatever the application does.
+SEATLESS_CRITICAL = "gdk_seat_get_keyboard: assertion 'GDK_IS_SEAT (seat)' failed"
+
 
 class App:
     """One run of the application, with a fresh user profile of its own.
@@ -217,6 +251,12 @@ class App:
 
     def start(self):
         self.env = self._profile_env()
+        if on_wayland():
+            # Without an X display to fall back to, the run is a Wayland one.
+            check(self.env.get("GDK_BACKEND") == "wayland" and self.env.get("WAYLAND_DISPLAY")
+                  and not self.env.get("DISPLAY"),
+                  "a Wayland test bed must give the application GDK_BACKEND=wayland, WAYLAND_DISPLAY "
+                  "and no DISPLAY")
         self.output_path = self.profile_dir / "app-output.log"
         output = open(self.output_path, "wb")
         self.started_at = time.monotonic()
@@ -251,12 +291,23 @@ class App:
     def output(self):
         return self.output_path.read_text(errors="replace") if self.output_path else ""
 
+    def criticals(self):
+        """The GLib criticals in the application's output that are not the test bed's own."""
+        return [line for line in self.output().splitlines()
+                if "-CRITICAL **" in line and SEATLESS_CRITICAL not in line]
+
+    def check_no_criticals(self):
+        found = self.criticals()
+        check(not found, "the application logged criticals:\n" + "\n".join(found[:10]))
+
     def windows(self, title=None):
         """Top-level windows of this process (by _NET_WM_PID), optionally by title."""
         return [w for w in top_level_windows()
                 if w.pid == self.pid and (title is None or w.title == title)]
 
     def wait_for_window(self, title, timeout=30):
+        check(not on_wayland(), "windows cannot be listed in a Wayland session; wait for the page instead")
+
         def found():
             if not self.running():
                 raise TestFailure(f"the application exited with status {self.process.returncode} "

@@ -9,6 +9,10 @@ handler of the private XDG profile) sees the foreign link. Then it checks the
 refusals: a back-office page may not send a notification, and neither a
 cross-origin frame inside a panel page nor a back-office page embedded in one
 can reach the command channel.
+
+In a Wayland session nothing can be clicked: the page's own sequence, the
+badge signals and the notifications are checked, and the application must log
+no critical of its own.
 """
 
 import time
@@ -150,10 +154,13 @@ def test_commands():
     recorder = support.UrlRecorder()
     with support.launcher_entry_watcher() as watcher, support.notification_daemon() as daemon:
         with desktop.App(binary, args=[support.panel_page_link("commands.html")], env=recorder.env()) as app:
-            window = app.wait_for_window("Zelvo")
+            window = None if desktop.on_wayland() else app.wait_for_window("Zelvo")
             check_page_sequence(app)
             check_badges(watcher)
             check_notifications(daemon)
+            if not desktop.x11_only("the clicks on the foreign link, the sandboxed frame and the back-office link"):
+                app.check_no_criticals()
+                return
             check_foreign_link(window, recorder)
             check_sandboxed_frame(window, daemon)
             backoffice_window = check_backoffice_refusal(app, window, daemon)

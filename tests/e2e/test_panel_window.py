@@ -5,6 +5,10 @@ one window titled "Zelvo", with a 1280x800 client area, that cannot be made
 smaller than 960x600, that carries no window-manager frame, whose page reaches
 the top edge with three round buttons drawn over its top-left corner, and that
 loads the panel page from the panel origin.
+
+In a Wayland session, where no window can be listed or read back, the
+application must start, load the panel page, keep running and log no
+critical of its own.
 """
 
 import time
@@ -111,10 +115,27 @@ def check_min_size(window):
               f"below the minimum {MIN_SIZE[0]}x{MIN_SIZE[1]}")
 
 
+def check_panel_loaded(app):
+    request = desktop.wait_for_request("/panel", since=app.started_at)
+    check(request.method == "GET", f"the panel page was requested with {request.method}")
+    desktop.wait_for_request("/ready", since=app.started_at)
+
+
+def test_on_wayland(app):
+    check_panel_loaded(app)
+    # Time for anything that goes wrong after the load to show.
+    time.sleep(1.0)
+    check(app.running(), f"the application exited after loading the panel: status {app.process.returncode}")
+    app.check_no_criticals()
+
+
 def test_panel_window():
     desktop.require_test_bed()
     binary = desktop.app_binary()
     with desktop.App(binary) as app:
+        if desktop.on_wayland():
+            test_on_wayland(app)
+            return
         window = check_single_window(app)
 
         size = window.geometry().size
@@ -122,9 +143,7 @@ def test_panel_window():
 
         check_no_frame(window)
 
-        request = desktop.wait_for_request("/panel", since=app.started_at)
-        check(request.method == "GET", f"the panel page was requested with {request.method}")
-        desktop.wait_for_request("/ready", since=app.started_at)
+        check_panel_loaded(app)
 
         check_page_under_buttons(window)
         check_min_size(window)

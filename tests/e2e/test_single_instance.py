@@ -14,6 +14,12 @@ handler, so `gio open zelvo://...` goes through the desktop's usual path:
 4. With the back-office window in front, a link brings the panel window back
    at the link's page, in the back-office window's place.
 5. SIGTERM ends the application with status 0 and writes the window state.
+
+In a Wayland session no window can be closed, listed or read back from
+outside: the panel window stays shown during the second launch, and the steps
+are checked by what the application asks of the demo site, the processes that
+run and the window-state file, which must hold no position (the session never
+tells one). The application must log no critical of its own.
 """
 
 import os
@@ -69,8 +75,9 @@ def check_link_at_launch(binary, env, gio_log):
 
 def check_second_launch(binary, app, window, output_path):
     desktop.wait_for_request("/ready", since=app.started_at)
-    support.request_close(window)
-    support.wait_unmapped(window, what="the panel window after a close request")
+    if desktop.x11_only("hiding the panel window before the second launch"):
+        support.request_close(window)
+        support.wait_unmapped(window, what="the panel window after a close request")
     hidden_at = time.monotonic()
 
     with open(output_path, "wb") as output:
@@ -84,12 +91,14 @@ def check_second_launch(binary, app, window, output_path):
             second.wait()
     check(status == 0, f"the second launch must end with status 0, got {status}")
     check(app.running(), "the first copy of the application ended after a second launch")
-    support.wait_mapped(window, what="the hidden panel window after a second launch")
-    support.wait_active(window, what="the panel window after a second launch")
+    if desktop.x11_only("the panel window shown and active after the second launch"):
+        support.wait_mapped(window, what="the hidden panel window after a second launch")
+        support.wait_active(window, what="the panel window after a second launch")
     check_one_process(binary, app.env, app.pid)
-    titled = [w for w in desktop.top_level_windows() if w.title == support.PANEL_TITLE]
-    check([w.id for w in titled] == [window.id],
-          f"a second launch must show the same panel window {window.hex_id}, windows are {titled}")
+    if desktop.x11_only("one panel window after the second launch"):
+        titled = [w for w in desktop.top_level_windows() if w.title == support.PANEL_TITLE]
+        check([w.id for w in titled] == [window.id],
+              f"a second launch must show the same panel window {window.hex_id}, windows are {titled}")
     reloads = support.stays_quiet(("/panel", "/ready"), since=hidden_at)
     check(not reloads, f"a second launch reloaded the panel page: {reloads}")
 
@@ -98,7 +107,8 @@ def check_link_while_running(binary, app, window, gio_log):
     since = time.monotonic()
     support.gio_open(LINK, app.env, gio_log)
     support.wait_for_target(LINK_TARGET, since=since)
-    check(support.is_mapped(window), "the panel window is not shown after a link")
+    if desktop.x11_only("the panel window shown after a link"):
+        check(support.is_mapped(window), "the panel window is not shown after a link")
     check_one_process(binary, app.env, app.pid)
 
 
@@ -109,6 +119,8 @@ def bring_backoffice_forward(app, window, gio_log):
     support.gio_open(f"zelvo://panel/e2e/single-instance.html?{query}", app.env, gio_log)
     support.wait_for_target(f"{SWAP_PAGE}?{query}", since=since)
     desktop.wait_for_request("/", origin="backoffice", since=since)
+    if not desktop.x11_only("the back-office window mapped in the panel window's place"):
+        return None
     backoffice = desktop.wait_until(lambda: support.other_window(app, window), 20,
                                     what="the back-office window")
     support.wait_mapped(backoffice, what="the back-office window")
@@ -117,6 +129,12 @@ def bring_backoffice_forward(app, window, gio_log):
 
 
 def check_link_over_backoffice(app, window, backoffice, gio_log):
+    if not desktop.x11_only("the panel window at the back-office window's place after a link"):
+        since = time.monotonic()
+        support.gio_open(LINK, app.env, gio_log)
+        support.wait_for_target(LINK_TARGET, since=since)
+        desktop.wait_for_request("/ready", since=since)
+        return
     # A place of its own, so that taking it over cannot happen by chance.
     backoffice.move(240, 130)
     backoffice.wait_for_geometry(lambda g: (g.x, g.y) == (240, 130),
@@ -140,8 +158,12 @@ def check_sigterm(app):
     os.kill(app.pid, signal.SIGTERM)
     status = support.wait_for_exit(app.process, 20, "the application after SIGTERM")
     check(status == 0, f"SIGTERM must end the application with status 0, got {status}")
-    check(support.main_entry(app.env) is not None,
-          f"SIGTERM ended the application without writing the panel window to {state}")
+    entry = support.main_entry(app.env)
+    check(entry is not None, f"SIGTERM ended the application without writing the panel window to {state}")
+    if desktop.on_wayland():
+        check("x" not in entry and "y" not in entry,
+              f"on Wayland the window-state file got a position the session never told: {entry}")
+        app.check_no_criticals()
 
 
 def test_single_instance():
@@ -155,7 +177,7 @@ def test_single_instance():
     support.state_file(env).unlink()
 
     with desktop.App(binary, env=env, fresh_profile=False) as app:
-        window = app.wait_for_window(support.PANEL_TITLE)
+        window = None if desktop.on_wayland() else app.wait_for_window(support.PANEL_TITLE)
         check_second_launch(binary, app, window, profile_dir / "second-launch.log")
         check_link_while_running(binary, app, window, gio_log)
         backoffice = bring_backoffice_forward(app, window, gio_log)

@@ -7,6 +7,11 @@ dbusmenu, hides the panel window with a close request, brings it back with
 "Abrir a Zelvo" (the same window, on the same page: the panel is not asked
 for again) and ends the application with "Sair", which must exit with status
 0 after writing the window-state file.
+
+In a Wayland session no window can be closed or read back from outside: the
+panel window stays shown while "Abrir a Zelvo" is clicked, and the file that
+"Sair" writes must hold the window's size and no position (the session never
+tells one). The application must log no critical of its own.
 """
 
 import time
@@ -16,6 +21,7 @@ from desktop import check
 import desktop_integration_support as support
 
 MENU_LABELS = ["Abrir a Zelvo", "Sair"]
+INNER_SIZE = (1280, 800)
 
 
 def check_menu(item):
@@ -29,7 +35,19 @@ def check_menu(item):
           f"the tray item's status is {item.properties.get('Status')!r}, expected 'Active'")
 
 
+def check_open_on_wayland(app, item):
+    desktop.wait_for_request("/ready", since=app.started_at)
+    clicked_at = time.monotonic()
+    item.click("Abrir a Zelvo")
+    reloads = support.stays_quiet(("/panel", "/ready"), since=clicked_at)
+    check(not reloads, f"\"Abrir a Zelvo\" reloaded the panel page: {reloads}")
+    check(app.running(), f"\"Abrir a Zelvo\" ended the application: status {app.process.returncode}")
+
+
 def check_open_brings_back_hidden_panel(app, item, window):
+    if not desktop.x11_only("hiding the panel window and seeing \"Abrir a Zelvo\" show it again"):
+        check_open_on_wayland(app, item)
+        return
     panel_loaded = desktop.wait_for_request("/ready", since=app.started_at)
     support.request_close(window)
     support.wait_unmapped(window, what="the panel window after a close request")
@@ -50,12 +68,19 @@ def check_open_brings_back_hidden_panel(app, item, window):
 def check_quit(app, item, window):
     state = support.state_file(app.env)
     check(not state.exists(), f"the window-state file {state} exists before the application ended")
-    expected = window.settled_geometry()
+    expected = None if window is None else window.settled_geometry()
     item.click("Sair")
     status = support.wait_for_exit(app.process, 20, "the application after \"Sair\"")
     check(status == 0, f"\"Sair\" must end the application with status 0, got {status}")
     entry = support.main_entry(app.env)
     check(entry is not None, f"\"Sair\" ended the application without writing a panel entry to {state}")
+    if expected is None:
+        written = (entry.get("x"), entry.get("y"), entry.get("width"), entry.get("height"))
+        check(written == (None, None, *INNER_SIZE),
+              f"on Wayland the window-state file should hold the size {INNER_SIZE} and no position, "
+              f"it holds {written}")
+        app.check_no_criticals()
+        return
     written = (entry.get("x"), entry.get("y"), entry.get("width"), entry.get("height"))
     check(written == (expected.x, expected.y, expected.width, expected.height),
           f"the window-state file holds {written} for the panel window, which was at "
@@ -67,7 +92,7 @@ def test_tray():
     binary = desktop.app_binary()
     with support.TrayWatcher(desktop.artifact_dir()) as watcher:
         with desktop.App(binary) as app:
-            window = app.wait_for_window(support.PANEL_TITLE)
+            window = None if desktop.on_wayland() else app.wait_for_window(support.PANEL_TITLE)
             record = watcher.wait_for_item()
             check(record["id"] == "zelvo", f"the tray item's id is {record['id']!r}, expected 'zelvo'")
             check(record["title"] == "Zelvo", f"the tray item's title (its tooltip) is {record['title']!r}")

@@ -15,12 +15,34 @@ All runs share one profile (HOME and XDG folders), as the runs of one user do:
    what it held before that run or the new state, and the next run must open
    the window as the file says. A last clean exit leaves nothing in the
    folder but the file itself.
+5. A file without a position, as a Wayland session writes it, opens the window
+   at its size and on screen; the position is then taken from X.
+
+In a Wayland session no window can be read back and no input sent, so the
+panel window opens demo/panel-site/panel/e2e/window-state.html, which reports
+the window's size to the demo site and maximizes or restores the window when
+its address asks (as the title strip's double click does); each step is a
+zelvo: link sent to the running copy. There:
+
+1. A fresh profile: maximize, restore, maximize again, SIGTERM. The file says
+   maximized, with the normal size, and has no position: the session never
+   told one.
+2. The next run opens maximized; restored, it has the remembered size.
+3. A file that an X11 session wrote (size and position): the window opens at
+   its size. Maximized, it goes to the back office, whose window takes the
+   panel window's size and maximized state, is restored to its own size and
+   sends the user back; the panel window takes that size in turn. SIGTERM
+   writes the new size and keeps the X11 position, never a made-up 0,0.
 """
 
+import json
 import os
 import signal
+import subprocess
 import time
+import urllib.parse
 
+import commands_support as pages
 import desktop
 from desktop import check
 import desktop_integration_support as support
@@ -187,14 +209,164 @@ def other_files(env):
     return sorted(p.name for p in support.state_file(env).parent.iterdir() if p.name != support.STATE_FILE_NAME)
 
 
+def write_state(env, entry):
+    path = support.state_file(env)
+    path.parent.mkdir(parents=True, exist_ok=True)
+    path.write_text(json.dumps({"main": entry}), encoding="utf-8")
+
+
+def run_file_from_wayland(binary):
+    env, _ = support.profile_env()
+    write_state(env, {"width": FIRST_SIZE[0], "height": FIRST_SIZE[1], "maximized": False,
+                      "fullscreen": False, "decorated": False})
+    app, window = start(binary, env)
+    try:
+        got = window.wait_for_geometry(lambda g: g.size == FIRST_SIZE, timeout=10,
+                                       what=f"the panel window to open at the file's size {FIRST_SIZE}")
+        screen = desktop.screen_size()
+        check(0 <= got.x and 0 <= got.y and got.x + got.width <= screen[0] and got.y + got.height <= screen[1],
+              f"a file without a position opened the window at {geometry_tuple(got)}, not wholly on the "
+              f"{screen[0]}x{screen[1]} screen")
+        placed = window.settled_geometry()
+        end_with_sigterm(app)
+    finally:
+        app.stop()
+    entry = support.main_entry(env)
+    check(entry is not None and entry_tuple(entry) == geometry_tuple(placed),
+          f"after a run on X the file holds {entry}, the window was at {geometry_tuple(placed)}")
+
+
+# --- Wayland ---------------------------------------------------------------------
+
+DEFAULT_SIZE = (1280, 800)
+WAYLAND_PAGE = "window-state.html"
+X11_PLACE = (150, 120)
+
+
+def size_text(size):
+    return f"{size[0]}x{size[1]}"
+
+
+def panel_page(query=""):
+    return f"{os.environ['ZELVO_TEST_PANEL_ORIGIN']}/panel/e2e/{WAYLAND_PAGE}" + (f"?{query}" if query else "")
+
+
+def backoffice_page(query):
+    return f"{os.environ['ZELVO_TEST_BACKOFFICE_ORIGIN']}/e2e/{WAYLAND_PAGE}?{query}"
+
+
+def page_link(query=""):
+    return pages.panel_page_link(WAYLAND_PAGE) + (f"?{query}" if query else "")
+
+
+def start_on_page(binary, env):
+    return desktop.App(binary, args=[page_link()], env=env, fresh_profile=False).start()
+
+
+def send_link(binary, app, query):
+    """Hands a link to the running copy, as a second launch does; answers when it was sent."""
+    since = time.monotonic()
+    second = subprocess.run([binary, page_link(query)], env=app.env, stdin=subprocess.DEVNULL,
+                            capture_output=True, text=True, timeout=30)
+    check(second.returncode == 0, f"the launch that hands over {page_link(query)} ended with "
+                                  f"{second.returncode}: {second.stderr[-1000:]}")
+    return since
+
+
+def check_size(since, expected, what, step="tamanho", origin="panel"):
+    got = pages.wait_for_report(step, origin=origin, since=since, timeout=30)
+    check(got == size_text(expected), f"{what}: the {origin} page reports {got}, expected {size_text(expected)}")
+
+
+def toggle_maximized(binary, app, expected, what):
+    since = send_link(binary, app, "acao=alternar")
+    answer = pages.wait_for_report("alternar", since=since)
+    check(answer == "ok", f"shell:toggle_maximize answered {answer!r} ({what})")
+    check_size(since, expected, what)
+
+
+def check_entry(env, size, maximized, position, what):
+    entry = support.main_entry(env)
+    check(entry is not None, f"no panel entry in {support.state_file(env)} ({what})")
+    check((entry.get("width"), entry.get("height")) == size and entry.get("maximized") is maximized,
+          f"the window-state file holds {entry}; expected {size_text(size)}, maximized {maximized} ({what})")
+    check((entry.get("x"), entry.get("y")) == (position or (None, None)),
+          f"the window-state file holds the position {(entry.get('x'), entry.get('y'))}, expected "
+          f"{position or 'none'} ({what})")
+
+
+def wayland_run_fresh(binary, env, screen):
+    app = start_on_page(binary, env)
+    try:
+        check_size(app.started_at, DEFAULT_SIZE, "at launch without a window-state file")
+        toggle_maximized(binary, app, screen, "maximized")
+        toggle_maximized(binary, app, DEFAULT_SIZE, "restored")
+        toggle_maximized(binary, app, screen, "maximized again")
+        end_with_sigterm(app)
+        app.check_no_criticals()
+    finally:
+        app.stop()
+    check_entry(env, DEFAULT_SIZE, True, None, "quit maximized on Wayland")
+
+
+def wayland_run_restore_maximized(binary, env, screen):
+    app = start_on_page(binary, env)
+    try:
+        check_size(app.started_at, screen, "opened from a file that says maximized")
+        toggle_maximized(binary, app, DEFAULT_SIZE, "restored to the remembered size")
+        end_with_sigterm(app)
+        app.check_no_criticals()
+    finally:
+        app.stop()
+    check_entry(env, DEFAULT_SIZE, False, None, "quit restored on Wayland")
+
+
+def wayland_run_over_backoffice(binary, screen):
+    env, _ = support.profile_env()
+    write_state(env, {"width": FIRST_SIZE[0], "height": FIRST_SIZE[1], "x": X11_PLACE[0], "y": X11_PLACE[1],
+                      "maximized": False, "fullscreen": False, "decorated": False})
+    app = start_on_page(binary, env)
+    try:
+        check_size(app.started_at, FIRST_SIZE, "opened from a file that an X11 session wrote")
+        toggle_maximized(binary, app, screen, "maximized")
+        # The panel page goes to the back-office page, which restores its
+        # window and comes back to the panel.
+        back = panel_page("origem=backoffice")
+        there = backoffice_page("acao=alternar&" + urllib.parse.urlencode({"ir": back}))
+        since = send_link(binary, app, urllib.parse.urlencode({"ir": there}))
+        check_size(since, screen, "the back-office window takes the maximized panel window's place",
+                   step="tamanho-inicial", origin="backoffice")
+        check_size(since, DEFAULT_SIZE, "the back-office window restored to its own size", origin="backoffice")
+        returned = support.wait_for_target(f"/panel/e2e/{WAYLAND_PAGE}?origem=backoffice", since=since)
+        check_size(returned.time, DEFAULT_SIZE, "the panel window takes the back-office window's size",
+                   step="tamanho-inicial")
+        end_with_sigterm(app)
+        app.check_no_criticals()
+    finally:
+        app.stop()
+    check_entry(env, DEFAULT_SIZE, False, X11_PLACE, "the X11 position stays, the Wayland size is new")
+
+
+def test_on_wayland(binary):
+    screen = desktop.screen_size()
+    env, _ = support.profile_env()
+    wayland_run_fresh(binary, env, screen)
+    wayland_run_restore_maximized(binary, env, screen)
+    wayland_run_over_backoffice(binary, screen)
+
+
 def test_window_state():
     desktop.require_test_bed()
     binary = desktop.app_binary()
+    if desktop.on_wayland():
+        test_on_wayland(binary)
+        return
     env, _ = support.profile_env()
     exit_time = run_move_and_resize(binary, env)
     run_restore_then_maximize(binary, env)
     run_restore_maximized(binary, env)
     run_kills(binary, env, exit_time)
+    run_file_from_wayland(binary)
 
 
 if __name__ == "__main__":

@@ -5,7 +5,9 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <utility>
 
+#include "shell/gtk/display_session.h"
 #include "shell/gtk/window_buttons.h"
 
 namespace zelvo::shell::gtk {
@@ -13,6 +15,9 @@ namespace zelvo::shell::gtk {
 namespace {
 
 int to_logical(double physical, int scale) { return static_cast<int>(std::lround(physical / std::max(scale, 1))); }
+
+// The answer where the session keeps window positions to itself (Wayland).
+Error unknown_position() { return make_error("the desktop session does not let applications place windows"); }
 
 }  // namespace
 
@@ -90,7 +95,8 @@ bool NativeWindow::is_minimized() const {
 
 bool NativeWindow::is_maximized() const { return gtk_window_is_maximized(window_) != FALSE; }
 
-PhysicalPosition NativeWindow::outer_position() const {
+Result<PhysicalPosition> NativeWindow::outer_position() const {
+  if (window_positions(GTK_WIDGET(window_)) == WindowPositions::Unknown) return unknown_position();
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   int x = 0;
   int y = 0;
@@ -114,6 +120,7 @@ PhysicalSize NativeWindow::inner_size() const {
 
 void NativeWindow::remember_position() {
   if (!gtk_widget_get_visible(GTK_WIDGET(window_))) return;
+  if (window_positions(GTK_WIDGET(window_)) == WindowPositions::Unknown) return;
   int x = 0;
   int y = 0;
   gtk_window_get_position(window_, &x, &y);
@@ -137,22 +144,34 @@ void NativeWindow::focus() { gtk_window_present(window_); }
 
 void NativeWindow::unminimize() { gtk_window_deiconify(window_); }
 
-void NativeWindow::maximize() { gtk_window_maximize(window_); }
+void NativeWindow::maximize() {
+  size_on_show_.reset();
+  gtk_window_maximize(window_);
+}
 
 void NativeWindow::unmaximize() { gtk_window_unmaximize(window_); }
 
-void NativeWindow::set_position(PhysicalPosition position) {
+Status NativeWindow::set_position(PhysicalPosition position) {
+  if (window_positions(GTK_WIDGET(window_)) == WindowPositions::Unknown) return unknown_position();
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
   const int x = to_logical(position.x, scale);
   const int y = to_logical(position.y, scale);
   gtk_window_move(window_, x, y);
   if (!gtk_widget_get_visible(GTK_WIDGET(window_))) kept_position_ = std::make_pair(x, y);
+  return {};
 }
 
 Status NativeWindow::set_inner_size(PhysicalSize size) {
   if (size.width == 0 || size.height == 0) return make_error("a window size must not be zero");
   const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(window_));
-  gtk_window_resize(window_, std::max(1, to_logical(size.width, scale)), std::max(1, to_logical(size.height, scale)));
+  const int width = std::max(1, to_logical(size.width, scale));
+  const int height = std::max(1, to_logical(size.height, scale));
+  gtk_window_resize(window_, width, height);
+  // GTK on Wayland gives a window that was hidden while maximized or full
+  // screen the size it had before that when it is shown again, whatever was
+  // asked in between; the size asked for is applied again then (on_configure).
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_)) && is_wayland(GTK_WIDGET(window_)))
+    size_on_show_ = std::make_pair(width, height);
   return {};
 }
 
@@ -180,6 +199,15 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
 gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
   auto* native = static_cast<NativeWindow*>(self);
   if (!native->window_) return FALSE;
+  if (native->size_on_show_ && gtk_widget_get_visible(GTK_WIDGET(native->window_))) {
+    // The first configure after showing carries the size from before the
+    // hide. GtkWindow takes it as the compositor's choice and asks nothing
+    // more, since its own request has not changed; the surface is resized
+    // directly instead, and GtkWindow follows the configure that results.
+    auto [width, height] = *std::exchange(native->size_on_show_, std::nullopt);
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(native->window_));
+    if (surface && !gtk_window_is_maximized(native->window_)) gdk_window_resize(surface, width, height);
+  }
   int x = 0;
   int y = 0;
   int width = 0;

@@ -55,7 +55,8 @@ class NativeWindow {
   bool is_visible() const;
   bool is_minimized() const;
   bool is_maximized() const;
-  PhysicalPosition outer_position() const;
+  // An error where the session keeps window positions to itself (Wayland).
+  Result<PhysicalPosition> outer_position() const;
   PhysicalSize inner_size() const;
 
   void show();
@@ -64,7 +65,7 @@ class NativeWindow {
   void unminimize();
   void maximize();
   void unmaximize();
-  void set_position(PhysicalPosition position);
+  Status set_position(PhysicalPosition position);
   Status set_inner_size(PhysicalSize size);
   void set_title(std::string_view title);
 
@@ -86,6 +87,9 @@ class NativeWindow {
   std::optional<std::pair<int, int>> kept_position_;
   std::optional<std::pair<int, int>> last_position_;
   std::optional<std::pair<int, int>> last_size_;
+  // A size asked for while hidden on Wayland, applied again at the first
+  // configure after the window is shown (see set_inner_size).
+  std::optional<std::pair<int, int>> size_on_show_;
 };
 
 }  // namespace zelvo::shell::gtk

@@ -3,6 +3,7 @@
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <glib/gstdio.h>
 #include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator-enum-types.h>
 #include <libayatana-appindicator/app-indicator.h>
 
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "shell/gtk/display_session.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace zelvo::shell::gtk {
@@ -99,6 +101,40 @@ void on_item_activated(GtkMenuItem*, gpointer data) {
 
 void free_activation(gpointer data, GClosure*) { delete static_cast<MenuActivation*>(data); }
 
+// Without a StatusNotifier host on the bus, the indicator library falls back
+// to an XEmbed status icon, which only X11 can show: on Wayland the status
+// icon has no window, and the library's calls on it end in GTK criticals.
+// Indicators of this subclass keep that fallback on X11 and go without it
+// elsewhere; a host that turns up later still gets the indicator.
+AppIndicatorClass* indicator_parent_class = nullptr;
+
+GtkStatusIcon* fallback_where_shown(AppIndicator* indicator) {
+  if (is_wayland(gdk_display_get_default())) return nullptr;
+  return indicator_parent_class->fallback ? indicator_parent_class->fallback(indicator) : nullptr;
+}
+
+GType indicator_type() {
+  static const GType type = g_type_register_static_simple(
+      APP_INDICATOR_TYPE, "ZelvoTrayIndicator", sizeof(AppIndicatorClass),
+      +[](gpointer klass, gpointer) {
+        indicator_parent_class = static_cast<AppIndicatorClass*>(g_type_class_peek_parent(klass));
+        static_cast<AppIndicatorClass*>(klass)->fallback = fallback_where_shown;
+      },
+      sizeof(AppIndicator), nullptr, GTypeFlags(0));
+  return type;
+}
+
+// What app_indicator_new does, for the subclass: the category goes by its nick.
+GObjectPtr<AppIndicator> new_indicator(const std::string& id, const std::string& icon_name) {
+  auto* categories = static_cast<GEnumClass*>(g_type_class_ref(APP_INDICATOR_TYPE_INDICATOR_CATEGORY));
+  GEnumValue* category = g_enum_get_value(categories, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  GObjectPtr<AppIndicator> indicator(APP_INDICATOR(g_object_new(indicator_type(), "id", id.c_str(), "category",
+                                                                category ? category->value_nick : nullptr,
+                                                                "icon-name", icon_name.c_str(), nullptr)));
+  g_type_class_unref(categories);
+  return indicator;
+}
+
 // Indicators stay until the process ends. The list itself is never
 // destroyed: tearing indicators down during static destruction would talk to
 // a D-Bus connection that may already be gone.
@@ -125,8 +161,7 @@ Status create_app_indicator(shell::App& app, shell::TrayDescription description)
   auto folder = write_icon(image, description.id, icon_name);
   if (!folder) return folder.error();
 
-  GObjectPtr<AppIndicator> indicator(
-      app_indicator_new(description.id.c_str(), icon_name.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS));
+  GObjectPtr<AppIndicator> indicator = new_indicator(description.id, icon_name);
   if (!indicator) return make_error("cannot create the tray icon");
   app_indicator_set_icon_theme_path(indicator.get(), folder->c_str());
   app_indicator_set_title(indicator.get(), description.tooltip.c_str());

@@ -187,8 +187,7 @@ Status WebWindow::unmaximize() {
 
 Status WebWindow::set_position(PhysicalPosition position) {
   return on_main([this, position]() -> Status {
-    native_->set_position(position);
-    return {};
+    return native_->set_position(position);
   });
 }
 

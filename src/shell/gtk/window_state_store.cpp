@@ -5,6 +5,7 @@
 #include <optional>
 #include <utility>
 
+#include "shell/gtk/display_session.h"
 #include "shell/gtk/signal_connection.h"
 
 namespace zelvo::shell::gtk {
@@ -27,6 +28,7 @@ struct WindowStateStore::Tracked {
     cancel_capture();
     pending.reset();
   }
+  WindowStates& states() { return store.states_; }
   Tracked(const Tracked&) = delete;
   Tracked& operator=(const Tracked&) = delete;
 
@@ -75,18 +77,24 @@ void capture_flags(const Tracked& tracked, WindowState& state) {
 
 // Takes the size and position, but only while the window is in its normal
 // state, so the remembered geometry is the one to return to when the user
-// un-maximizes a restored window.
+// un-maximizes a restored window. Where the session hides positions
+// (Wayland, where GTK reads every position as 0,0), none is taken and the
+// last known one stays.
 void capture_geometry(const Tracked& tracked, WindowState& state) {
   GtkWindow* window = tracked.window;
   if (gtk_window_is_maximized(window) || tracked.fullscreen) return;
+  NormalGeometry seen{state.size, std::nullopt};
   int width = 0;
   int height = 0;
   gtk_window_get_size(window, &width, &height);
-  if (width > 0 && height > 0) state.size = {double(width), double(height)};
-  int x = 0;
-  int y = 0;
-  gtk_window_get_position(window, &x, &y);
-  state.position = LogicalPosition{double(x), double(y)};
+  if (width > 0 && height > 0) seen.size = {double(width), double(height)};
+  if (window_positions(GTK_WIDGET(window)) == WindowPositions::Known) {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window, &x, &y);
+    seen.position = LogicalPosition{double(x), double(y)};
+  }
+  state = with_normal_geometry(std::move(state), seen);
 }
 
 // Whether the window can be read; for a window that is hidden, what was
@@ -108,6 +116,27 @@ void commit_pending(Tracked& tracked, WindowStates& states) {
   tracked.cancel_capture();
   if (!tracked.pending) return;
   states[tracked.label] = *std::exchange(tracked.pending, std::nullopt);
+}
+
+// Takes the window's normal geometry once it has held for kSettleMs; a
+// window that is maximized or full screen has none to take.
+void capture_when_settled(Tracked& tracked) {
+  tracked.drop_pending();
+  if (!readable(tracked)) return;
+  WindowState seen = tracked.store.remembered(tracked.label).value_or(WindowState{});
+  capture_flags(tracked, seen);
+  if (seen.maximized || seen.fullscreen) return;
+  capture_geometry(tracked, seen);
+  tracked.pending = seen;
+  tracked.capture_source = g_timeout_add(
+      kSettleMs,
+      +[](gpointer data) -> gboolean {
+        auto* self = static_cast<Tracked*>(data);
+        self->capture_source = 0;
+        commit_pending(*self, self->states());
+        return G_SOURCE_REMOVE;
+      },
+      &tracked);
 }
 
 void remember_all(Tracked& tracked, WindowStates& states) {
@@ -139,14 +168,14 @@ void WindowStateStore::apply(GtkWindow* window, const std::string& label) {
   auto found = states_.find(label);
   if (found == states_.end()) return;
   const WindowState& state = found->second;
+  const Placement placement =
+      place_remembered_window(state, window_positions(GTK_WIDGET(window)), present_displays(window));
 
   gtk_window_set_decorated(window, state.decorated ? TRUE : FALSE);
   // Before the first show, resize overrides the default size the window was
-  // created with; the window manager still keeps it within the screen.
-  gtk_window_resize(window, std::max(1, whole(state.size.width)), std::max(1, whole(state.size.height)));
-  if (state.position && lies_on_a_display(*state.position, state.size, present_displays(window))) {
-    gtk_window_move(window, whole(state.position->x), whole(state.position->y));
-  }
+  // created with.
+  gtk_window_resize(window, std::max(1, whole(placement.size.width)), std::max(1, whole(placement.size.height)));
+  if (placement.position) gtk_window_move(window, whole(placement.position->x), whole(placement.position->y));
   if (state.maximized) gtk_window_maximize(window);
   if (state.fullscreen) gtk_window_fullscreen(window);
 }
@@ -157,31 +186,23 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
   if (auto known = states_.find(label); known != states_.end()) tracked->fullscreen = known->second.fullscreen;
 
   auto on_configure = +[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
-    auto* self = static_cast<Tracked*>(data);
-    self->drop_pending();
-    if (!readable(*self)) return FALSE;
-    WindowState seen = self->store.remembered(self->label).value_or(WindowState{});
-    capture_flags(*self, seen);
-    if (seen.maximized || seen.fullscreen) return FALSE;
-    capture_geometry(*self, seen);
-    self->pending = seen;
-    self->capture_source = g_timeout_add(
-        kSettleMs,
-        +[](gpointer data) -> gboolean {
-          auto* self = static_cast<Tracked*>(data);
-          self->capture_source = 0;
-          commit_pending(*self, self->store.states_);
-          return G_SOURCE_REMOVE;
-        },
-        self);
+    capture_when_settled(*static_cast<Tracked*>(data));
     return FALSE;  // others still see the event
   };
   auto on_state_change = +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
     auto* self = static_cast<Tracked*>(data);
+    constexpr auto kFixedSize = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
     // GTK 3 has no getter for full-screen, so the last state event tells.
     self->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
-    // A geometry still waiting to settle belongs to the change just made.
-    if (event->new_window_state & (GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN)) self->drop_pending();
+    if (event->new_window_state & kFixedSize) {
+      // A geometry still waiting to settle belongs to the change just made.
+      self->drop_pending();
+    } else if (event->changed_mask & kFixedSize) {
+      // Back to normal. On Wayland the configure with the normal size comes
+      // before this event, while the window still counted as maximized, so
+      // the geometry is taken from here too.
+      capture_when_settled(*self);
+    }
     remember_flags(*self, self->store.states_);
     return FALSE;
   };

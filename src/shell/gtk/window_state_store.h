@@ -30,9 +30,10 @@ class WindowStateStore {
   // Reads the file; a missing or unusable file leaves nothing remembered.
   void load();
 
-  // Gives the window its remembered size, maximized, full-screen and
-  // decoration state, and its position when that lies on a display that is
-  // present. Call before the window is first shown.
+  // Gives the window its remembered size (no larger than the largest
+  // display), maximized, full-screen and decoration state, and its position
+  // where the session lets windows be placed and that position lies on a
+  // display that is present. Call before the window is first shown.
   void apply(GtkWindow* window, const std::string& label);
 
   // Follows the window until it is destroyed or the store goes away.

@@ -237,5 +237,81 @@ TEST(LiesOnADisplayTest, NeedsAGrabbableOverlapWithAPresentDisplay) {
   EXPECT_FALSE(lies_on_a_display({0, 0}, {800, 600}, {})) << "no display at all";
 }
 
+TEST(WithNormalGeometryTest, TakesTheSizeAndOnlyAPositionThatTheSessionTold) {
+  WindowState placed = sample_state();  // at (-40, 120), maximized, undecorated
+  WindowState unplaced = sample_state();
+  unplaced.position.reset();
+  struct Case {
+    const char* name;
+    WindowState remembered;
+    NormalGeometry seen;
+    std::optional<LogicalPosition> expected_position;
+  };
+  const std::vector<Case> cases = {
+      {"a known position replaces the remembered one", placed, {{1100, 700}, LogicalPosition{30, 40}},
+       LogicalPosition{30, 40}},
+      {"an unknown position keeps the last known one", placed, {{1100, 700}, std::nullopt},
+       LogicalPosition{-40, 120}},
+      {"an unknown position of a window never placed stays unknown", unplaced, {{1100, 700}, std::nullopt},
+       std::nullopt},
+      {"a first known position is taken", unplaced, {{1100, 700}, LogicalPosition{0, 0}}, LogicalPosition{0, 0}},
+  };
+  for (const auto& c : cases) {
+    WindowState got = with_normal_geometry(c.remembered, c.seen);
+    EXPECT_EQ(got.size, (LogicalSize{1100, 700})) << c.name;
+    EXPECT_EQ(got.position, c.expected_position) << c.name;
+    // The flags are not the geometry's business.
+    EXPECT_EQ(got.maximized, c.remembered.maximized) << c.name;
+    EXPECT_EQ(got.fullscreen, c.remembered.fullscreen) << c.name;
+    EXPECT_EQ(got.decorated, c.remembered.decorated) << c.name;
+  }
+}
+
+TEST(PlaceRememberedWindowTest, AppliesWhatTheSessionAndTheDisplaysAllow) {
+  const std::vector<DisplayArea> full_hd = {{{0, 0}, {1920, 1080}}};
+  const std::vector<DisplayArea> laptop_and_portrait = {
+      {{0, 0}, {1366, 768}},
+      {{1366, 0}, {1080, 1920}},
+  };
+  auto state = [](LogicalSize size, std::optional<LogicalPosition> position) {
+    WindowState s;
+    s.size = size;
+    s.position = position;
+    return s;
+  };
+  struct Case {
+    const char* name;
+    WindowState state;
+    WindowPositions positions;
+    std::vector<DisplayArea> displays;
+    Placement expected;
+  };
+  const std::vector<Case> cases = {
+      {"X11: size and position on a present display", state({1100, 700}, LogicalPosition{150, 120}),
+       WindowPositions::Known, full_hd, {{1100, 700}, LogicalPosition{150, 120}}},
+      {"X11: a file written on Wayland has no position", state({1100, 700}, std::nullopt), WindowPositions::Known,
+       full_hd, {{1100, 700}, std::nullopt}},
+      {"X11: a position on a display that is gone is left out", state({1100, 700}, LogicalPosition{2500, 100}),
+       WindowPositions::Known, full_hd, {{1100, 700}, std::nullopt}},
+      {"Wayland: a stored position is never applied", state({1100, 700}, LogicalPosition{150, 120}),
+       WindowPositions::Unknown, full_hd, {{1100, 700}, std::nullopt}},
+      {"Wayland: no position, the size alone", state({1280, 800}, std::nullopt), WindowPositions::Unknown, full_hd,
+       {{1280, 800}, std::nullopt}},
+      {"a size from a bigger screen shrinks to the display", state({2560, 1400}, LogicalPosition{0, 0}),
+       WindowPositions::Known, full_hd, {{1920, 1080}, LogicalPosition{0, 0}}},
+      {"only the dimension that is too large shrinks", state({1200, 1300}, std::nullopt), WindowPositions::Unknown,
+       full_hd, {{1200, 1080}, std::nullopt}},
+      {"a size that fits one of the displays stays", state({1000, 1500}, std::nullopt), WindowPositions::Unknown,
+       laptop_and_portrait, {{1000, 1500}, std::nullopt}},
+      {"a size that fits none shrinks to the largest display", state({1400, 2000}, LogicalPosition{1400, 10}),
+       WindowPositions::Known, laptop_and_portrait, {{1080, 1920}, LogicalPosition{1400, 10}}},
+      {"without a display the state is taken as it is", state({1100, 700}, LogicalPosition{150, 120}),
+       WindowPositions::Unknown, {}, {{1100, 700}, std::nullopt}},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(place_remembered_window(c.state, c.positions, c.displays), c.expected) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zelvo::shell
