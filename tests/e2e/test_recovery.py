@@ -8,7 +8,9 @@ page process and a killed application.
    badge calls reach the dock.
 2. kill -9 of the window's WebKitWebProcess: the same page is requested again
    and its badge calls reach the dock again.
-3. After a resize, the window-state file holds the new size without any exit,
+3. A page that takes seconds to answer gets a thin progress bar over the top
+   of the window after a second, gone once the page has loaded.
+4. After a resize, the window-state file holds the new size without any exit,
    and still does after kill -9 of the application.
 """
 
@@ -99,6 +101,15 @@ def page_processes(app):
     return found
 
 
+def progress_bar(window):
+    """The thin blue bar along the window's top edge as a (box, pixels) blob, or None."""
+    g = window.geometry()
+    shot = desktop.Screenshot.of_screen(g.x, g.y, g.width, 8)
+    found = desktop.blobs(shot, (0, 0, g.width, 8), lambda rgb: desktop.colour_distance(rgb, BUTTON_BLUE) <= 12)
+    bars = [b for b in found if b[0][1] == 0 and b[0][3] <= 4 and b[0][2] - b[0][0] >= 20]
+    return bars[0] if bars else None
+
+
 def badge_updates(watcher, count):
     return desktop.wait_until(lambda: (lambda e: e if len(e) >= count else None)(watcher.entries()), 20,
                               what=f"{count} LauncherEntry Update signals")
@@ -148,6 +159,22 @@ def run_server_down_then_crash():
     return server
 
 
+def run_slow_load():
+    binary = desktop.app_binary()
+    with desktop.App(binary, args=[support.panel_page_link("commands.html?delay_ms=6000")]) as app:
+        window = app.wait_for_window(integration.PANEL_TITLE)
+        asked = desktop.wait_for_request(PAGE, since=app.started_at, timeout=20)
+        bar = desktop.wait_until(lambda: progress_bar(window), 5, what="the progress bar of the slow load")
+        seen = time.monotonic()
+        check(seen - asked.time >= 0.9, f"the progress bar showed {seen - asked.time:.2f} s after the request, "
+                                        f"before a second had passed")
+        check(seen < asked.time + 6, "the progress bar showed only after the page had answered")
+        integration.log(f"progress bar {bar} after {seen - asked.time:.1f} s")
+        desktop.wait_until(lambda: progress_bar(window) is None, 20,
+                           what="the progress bar to go once the page has loaded")
+        check(time.monotonic() >= asked.time + 5.5, "the progress bar went before the page had answered")
+
+
 def run_state_written_without_exit():
     binary = desktop.app_binary()
     env, _ = integration.profile_env()
@@ -171,6 +198,7 @@ def test_recovery():
     desktop.require_test_bed()
     server = run_server_down_then_crash()
     try:
+        run_slow_load()
         run_state_written_without_exit()
     finally:
         # The test bed stops what the test started with the rest of its
