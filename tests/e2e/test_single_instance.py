@@ -63,7 +63,9 @@ def check_link_at_launch(binary, env, gio_log):
                          f"but /panel was loaded too: {plain}")
         check(request.method == "GET", f"{LINK_TARGET} was requested with {request.method}")
         state = support.state_file(env)
-        check(not state.exists(), f"{state} exists before the first run ended")
+        # The file follows the window while the run goes on; removed here, it
+        # must come back from the exit itself.
+        state.unlink(missing_ok=True)
         os.kill(pid, signal.SIGTERM)
         support.wait_for_pid_exit(pid, 20, "the application started by gio open, after SIGTERM")
     finally:
@@ -154,7 +156,9 @@ def check_link_over_backoffice(app, window, backoffice, gio_log):
 
 def check_sigterm(app):
     state = support.state_file(app.env)
-    check(not state.exists(), f"{state} was not removed before the second run ended")
+    # The file follows the window while the run goes on; removed here, it
+    # must come back from the exit itself.
+    state.unlink(missing_ok=True)
     os.kill(app.pid, signal.SIGTERM)
     status = support.wait_for_exit(app.process, 20, "the application after SIGTERM")
     check(status == 0, f"SIGTERM must end the application with status 0, got {status}")

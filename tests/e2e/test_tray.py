@@ -67,7 +67,9 @@ def check_open_brings_back_hidden_panel(app, item, window):
 
 def check_quit(app, item, window):
     state = support.state_file(app.env)
-    check(not state.exists(), f"the window-state file {state} exists before the application ended")
+    # The file follows the window while the application runs; removed here,
+    # it must come back from the exit itself.
+    state.unlink(missing_ok=True)
     expected = None if window is None else window.settled_geometry()
     item.click("Sair")
     status = support.wait_for_exit(app.process, 20, "the application after \"Sair\"")

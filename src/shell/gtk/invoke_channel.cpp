@@ -45,6 +45,7 @@ InvokeChannel::~InvokeChannel() {
 }
 
 bool InvokeChannel::allowed(std::string_view command, std::string_view page_url) const {
+  if (window_.shows_application_page()) return false;
   return invoke_allowed(app_.config().access_policy, command, window_.label(), page_url);
 }
 
@@ -62,6 +63,12 @@ void InvokeChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   }
   auto pending = make_script_reply(app_.main_thread(), jsc_value_get_context(message), reply,
                                    request ? request->command : std::string());
+  // The application's own page stands at the site's address but is not the
+  // site's: it gets no command.
+  if (request && window_.shows_application_page()) {
+    pending->reject_text(not_allowed_message(request->command, window_.label()));
+    return;
+  }
   InvokeRoute route{app_, app_.config().access_policy, app_.command_handler(), window_.shared_from_this(),
                     [this](ShellCommand command) { run(command); }};
   route_invoke(std::move(request), route, pending);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/gtk/invoke_channel.h"
+#include "shell/gtk/load_recovery.h"
 #include "shell/gtk/media_permissions.h"
 #include "shell/gtk/page_printing.h"
 #include "shell/gtk/popup_configuration.h"
@@ -37,6 +38,7 @@ WebWindow::WebWindow(ShellApp& app, WindowDescription description)
 WebWindow::~WebWindow() {
   // The parts stop listening before the native window goes, so that its end
   // reaches nobody.
+  recovery_.reset();
   media_.reset();
   printing_.reset();
   drag_.reset();
@@ -49,6 +51,8 @@ WebKitWebView* WebWindow::opener() const {
   auto* popup = dynamic_cast<PopupConfiguration*>(description_.configuration.get());
   return popup ? popup->opener() : nullptr;
 }
+
+bool WebWindow::shows_application_page() const { return recovery_ && recovery_->shows_application_page(); }
 
 bool WebWindow::page_may(std::string_view command, std::string_view page_url) const {
   return channel_ && channel_->allowed(command, page_url);
@@ -88,6 +92,9 @@ Status WebWindow::build() {
   hooks_ = std::make_unique<WebViewHooks>(*this, web_view_);
   printing_ = std::make_unique<PagePrinting>(*this, web_view_);
   media_ = std::make_unique<MediaPermissions>(web_view_, description_.on_media_permission);
+  // A popup belongs to its opener's page; a window of its own keeps its page
+  // coming back.
+  if (!popup_) recovery_ = std::make_unique<LoadRecovery>(*this, web_view_);
   return {};
 }
 
@@ -116,6 +123,7 @@ void WebWindow::native_destroyed() {
   // the handler is done with it.
   auto keep = shared_from_this();
   web_view_ = nullptr;
+  recovery_.reset();
   channel_.reset();
   app_->emit_window_event(*this, WindowDestroyed{});
   app_->forget_window(*this);

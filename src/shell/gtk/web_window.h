@@ -5,8 +5,9 @@
 // answers an error once the native window is gone. The work is done by the
 // parts it assembles, one job each: the native window (NativeWindow), the
 // command channel (InvokeChannel), the web view's hooks (WebViewHooks), the
-// title-bar gestures (WindowDrag), printing (PagePrinting) and camera and
-// microphone requests (MediaPermissions).
+// title-bar gestures (WindowDrag), printing (PagePrinting), camera and
+// microphone requests (MediaPermissions) and, for a window of its own, the
+// recovery from failed loads and crashed pages (LoadRecovery).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -29,6 +30,7 @@ class WebViewHooks;
 class WindowDrag;
 class PagePrinting;
 class MediaPermissions;
+class LoadRecovery;
 
 class WebWindow final : public shell::Window,
                         public std::enable_shared_from_this<WebWindow>,
@@ -76,6 +78,9 @@ class WebWindow final : public shell::Window,
   WebKitWebView* opener() const;
   // Whether the page at `page_url` may run `command` in this window now.
   bool page_may(std::string_view command, std::string_view page_url) const;
+  // Whether the view shows the application's own page (the error page of a
+  // failed load), which no command is answered for.
+  bool shows_application_page() const;
 
   // The shell's built-in window commands, run for the page; main thread only.
   void start_dragging();
@@ -109,6 +114,7 @@ class WebWindow final : public shell::Window,
   std::unique_ptr<WindowDrag> drag_;
   std::unique_ptr<PagePrinting> printing_;
   std::unique_ptr<MediaPermissions> media_;
+  std::unique_ptr<LoadRecovery> recovery_;
 };
 
 }  // namespace zelvo::shell::gtk

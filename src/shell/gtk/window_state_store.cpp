@@ -134,6 +134,7 @@ void capture_when_settled(Tracked& tracked) {
         auto* self = static_cast<Tracked*>(data);
         self->capture_source = 0;
         commit_pending(*self, self->states());
+        self->store.state_changed();
         return G_SOURCE_REMOVE;
       },
       &tracked);
@@ -155,7 +156,11 @@ WindowStateStore::WindowStateStore(std::filesystem::path file, std::function<boo
 
 WindowStateStore::~WindowStateStore() = default;
 
-void WindowStateStore::load() { states_ = read_window_state_file(file_, filter_); }
+void WindowStateStore::load() {
+  states_ = read_window_state_file(file_, filter_);
+  // What the file holds already is not written again.
+  debounce_.written(WriteDebounce::Clock::now(), serialize_window_states(states_));
+}
 
 std::optional<WindowState> WindowStateStore::remembered(std::string_view label) const {
   auto found = states_.find(label);
@@ -204,6 +209,7 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
       capture_when_settled(*self);
     }
     remember_flags(*self, self->store.states_);
+    self->store.state_changed();
     return FALSE;
   };
   auto on_destroy = +[](GtkWidget*, gpointer data) {
@@ -219,7 +225,22 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
 }
 
 void WindowStateStore::save() {
+  write_timer_.cancel();
   for (auto& tracked : tracked_) remember_all(*tracked, states_);
+  ignore_failure(write_window_state_file(file_, states_));
+  debounce_.written(WriteDebounce::Clock::now(), serialize_window_states(states_));
+}
+
+void WindowStateStore::state_changed() {
+  auto wait = debounce_.changed(WriteDebounce::Clock::now());
+  if (!wait) return;
+  write_timer_.start(std::chrono::ceil<std::chrono::milliseconds>(*wait), [this] { write_if_changed(); });
+}
+
+void WindowStateStore::write_if_changed() {
+  // What the file would hold now; the same text as last time is not written.
+  if (!debounce_.due(WriteDebounce::Clock::now(), serialize_window_states(states_))) return;
+  // A failed write is dropped: the next change or the exit tries again.
   ignore_failure(write_window_state_file(file_, states_));
 }
 

@@ -3,7 +3,8 @@
 // Remembers the geometry of chosen windows across runs: reads the
 // window-state file at start, applies a window's remembered state before it
 // is first shown, follows its moves, resizes and state changes while the
-// application runs, and writes the file at exit.
+// application runs, and writes the file after each change (at most once a
+// second, so that a crash loses at most the last second) and at exit.
 
 #include <gtk/gtk.h>
 
@@ -15,7 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "shell/gtk/timer_source.h"
 #include "shell/window_state_file.h"
+#include "shell/write_debounce.h"
 
 namespace zelvo::shell::gtk {
 
@@ -53,11 +56,16 @@ class WindowStateStore {
 
  private:
   bool accepts(std::string_view label) const { return !filter_ || filter_(label); }
+  // A remembered state changed: the file follows when the pace allows.
+  void state_changed();
+  void write_if_changed();
 
   std::filesystem::path file_;
   std::function<bool(std::string_view)> filter_;
   WindowStates states_;
   std::vector<std::unique_ptr<Tracked>> tracked_;
+  WriteDebounce debounce_{std::chrono::seconds(1)};
+  TimerSource write_timer_;
 };
 
 }  // namespace zelvo::shell::gtk

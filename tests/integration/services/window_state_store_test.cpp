@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -224,6 +225,32 @@ TEST_F(WindowStateStoreTest, AWindowDestroyedBeforeSaveIsNoProblem) {
   spin_until([] { return false; }, 50ms);
   store.save();
   EXPECT_EQ(read_window_state_file(file_, only_main).count("main"), 1u);
+}
+
+TEST_F(WindowStateStoreTest, WritesTheFileAfterAChangeWithoutWaitingForTheExit) {
+  WindowStateStore store(file_, only_main);
+  store.load();
+  auto window = new_window();
+  store.apply(GTK_WINDOW(window.get()), "main");
+  store.track(GTK_WINDOW(window.get()), "main");
+  gtk_widget_show(window.get());
+  ASSERT_TRUE(spin_until([&] { return shown(window.get()); }));
+
+  // No save(): the file follows the window by itself.
+  gtk_window_resize(GTK_WINDOW(window.get()), 530, 370);
+  auto on_file = [&](LogicalSize size) {
+    auto saved = read_window_state_file(file_, only_main);
+    return saved.count("main") == 1 && saved.at("main").size == size;
+  };
+  ASSERT_TRUE(spin_until([&] { return on_file({530, 370}); }, 3s)) << "the file did not follow a resize";
+
+  // A second change soon after is written too, but not before a second has
+  // passed since the first write.
+  const auto first_write = std::chrono::steady_clock::now();
+  gtk_window_resize(GTK_WINDOW(window.get()), 560, 390);
+  ASSERT_TRUE(spin_until([&] { return on_file({560, 390}); }, 3s)) << "the file did not follow a second resize";
+  EXPECT_GE(std::chrono::steady_clock::now() - first_write, 700ms)
+      << "two writes of the file came less than a second apart";
 }
 
 }  // namespace
