@@ -9,7 +9,9 @@ handler, so `gio open zelvo://...` goes through the desktop's usual path:
    never loaded. SIGTERM ends it and leaves the window-state file.
 2. With the application running and its panel window hidden, a second launch
    ends at once and brings the same window back, mapped and active, without
-   reloading it; one process remains.
+   reloading it; one process remains. Options the application does not know
+   ("--foo") are ignored: the copy started with one runs as usual, and a
+   second launch with one still brings the running window forward.
 3. `gio open` while running sends the panel window to the link's page.
 4. With the back-office window in front, a link brings the panel window back
    at the link's page, in the back-office window's place.
@@ -75,7 +77,7 @@ def check_link_at_launch(binary, env, gio_log):
           f"SIGTERM ended the application without writing the panel window to {support.state_file(env)}")
 
 
-def check_second_launch(binary, app, window, output_path):
+def check_second_launch(binary, app, window, output_path, args=()):
     desktop.wait_for_request("/ready", since=app.started_at)
     if desktop.x11_only("hiding the panel window before the second launch"):
         support.request_close(window)
@@ -83,7 +85,7 @@ def check_second_launch(binary, app, window, output_path):
     hidden_at = time.monotonic()
 
     with open(output_path, "wb") as output:
-        second = subprocess.Popen([binary], env=app.env, stdin=subprocess.DEVNULL, stdout=output,
+        second = subprocess.Popen([binary, *args], env=app.env, stdin=subprocess.DEVNULL, stdout=output,
                                   stderr=subprocess.STDOUT, start_new_session=True)
     try:
         status = support.wait_for_exit(second, 20, "the second launch")
@@ -180,9 +182,10 @@ def test_single_instance():
     check_link_at_launch(binary, env, gio_log)
     support.state_file(env).unlink()
 
-    with desktop.App(binary, env=env, fresh_profile=False) as app:
+    with desktop.App(binary, args=("--foo",), env=env, fresh_profile=False) as app:
         window = None if desktop.on_wayland() else app.wait_for_window(support.PANEL_TITLE)
         check_second_launch(binary, app, window, profile_dir / "second-launch.log")
+        check_second_launch(binary, app, window, profile_dir / "second-launch-option.log", args=("--foo",))
         check_link_while_running(binary, app, window, gio_log)
         backoffice = bring_backoffice_forward(app, window, gio_log)
         check_link_over_backoffice(app, window, backoffice, gio_log)

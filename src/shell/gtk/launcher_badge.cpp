@@ -8,6 +8,30 @@ namespace zelvo::shell::gtk {
 namespace {
 
 constexpr const char* kInterface = "com.canonical.Unity.LauncherEntry";
+
+// The entry's object as the protocol's client library exports it: Query
+// answers the entry's properties; Update is the signal the docks listen to.
+constexpr const char* kIntrospection = R"(<node>
+  <interface name="com.canonical.Unity.LauncherEntry">
+    <method name="Query"><arg type="a{sv}" direction="out"/></method>
+    <signal name="Update"><arg type="s"/><arg type="a{sv}"/></signal>
+  </interface>
+</node>)";
+
+GDBusInterfaceInfo* entry_interface() {
+  // Parsed once and kept for the process, like GDBus's own interface data.
+  static GDBusNodeInfo* node = g_dbus_node_info_new_for_xml(kIntrospection, nullptr);
+  return node ? node->interfaces[0] : nullptr;
+}
+
+GVariant* properties_for(const LauncherEntryUpdate& update) {
+  GVariantBuilder properties;
+  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
+  if (update.count) g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(*update.count));
+  g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(update.count.has_value()));
+  g_variant_builder_add(&properties, "{sv}", "urgent", g_variant_new_boolean(update.urgent));
+  return g_variant_builder_end(&properties);
+}
 constexpr std::string_view kDesktopSuffix = ".desktop";
 
 // An object path made from the desktop file id: docks do not look at the
@@ -43,7 +67,39 @@ LauncherEntryUpdate launcher_entry_for(const Badge& badge) {
 LauncherBadge::LauncherBadge(GDBusConnection* session_bus, std::string desktop_file_id)
     : bus_(GObjectPtr<GDBusConnection>::ref(session_bus)),
       app_uri_("application://" + desktop_file_id),
-      object_path_(object_path_for(desktop_file_id)) {}
+      object_path_(object_path_for(desktop_file_id)) {
+  if (!bus_) return;
+  static const GDBusInterfaceVTable vtable = {&LauncherBadge::on_method_call, nullptr, nullptr, {}};
+  // Another entry at the same path (a second badge in one process) keeps
+  // the path; this one then only signals.
+  if (GDBusInterfaceInfo* interface = entry_interface()) {
+    registration_ = g_dbus_connection_register_object(bus_.get(), object_path_.c_str(), interface, &vtable, this,
+                                                      nullptr, nullptr);
+  }
+  for (const char* name : kLauncherDockNames) {
+    dock_watches_.push_back(g_bus_watch_name_on_connection(bus_.get(), name, G_BUS_NAME_WATCHER_FLAGS_NONE,
+                                                           &LauncherBadge::on_dock_appeared, nullptr, this, nullptr));
+  }
+}
+
+void LauncherBadge::on_method_call(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* method,
+                                   GVariant*, GDBusMethodInvocation* invocation, gpointer self) {
+  auto* badge = static_cast<LauncherBadge*>(self);
+  if (std::string_view(method) != "Query") {
+    g_dbus_method_invocation_return_error(invocation, G_DBUS_ERROR, G_DBUS_ERROR_UNKNOWN_METHOD, "no method %s",
+                                          method);
+    return;
+  }
+  GVariant* properties = properties_for(launcher_entry_for(badge->current_));
+  g_dbus_method_invocation_return_value(invocation, g_variant_new_tuple(&properties, 1));
+}
+
+void LauncherBadge::on_dock_appeared(GDBusConnection*, const gchar*, const gchar*, gpointer self) {
+  // A failure here has nobody to report to; the next change tries again.
+  (void)static_cast<LauncherBadge*>(self)->resend();
+}
+
+Status LauncherBadge::resend() { return emit(launcher_entry_for(current_)); }
 
 Status LauncherBadge::set(const Badge& badge) {
   if (auto status = emit(launcher_entry_for(badge)); !status) return status;
@@ -54,15 +110,10 @@ Status LauncherBadge::set(const Badge& badge) {
 Status LauncherBadge::emit(const LauncherEntryUpdate& update) {
   if (!bus_) return make_error("no D-Bus session bus: the launcher badge cannot be shown");
 
-  GVariantBuilder properties;
-  g_variant_builder_init(&properties, G_VARIANT_TYPE("a{sv}"));
-  if (update.count) g_variant_builder_add(&properties, "{sv}", "count", g_variant_new_int64(*update.count));
-  g_variant_builder_add(&properties, "{sv}", "count-visible", g_variant_new_boolean(update.count.has_value()));
-  g_variant_builder_add(&properties, "{sv}", "urgent", g_variant_new_boolean(update.urgent));
-
   GErrorPtr error;
   if (!g_dbus_connection_emit_signal(bus_.get(), nullptr, object_path_.c_str(), kInterface, "Update",
-                                     g_variant_new("(sa{sv})", app_uri_.c_str(), &properties), error.out())) {
+                                     g_variant_new("(s@a{sv})", app_uri_.c_str(), properties_for(update)),
+                                     error.out())) {
     return make_error(error.message());
   }
   // GDBus's worker thread writes the queued signal at once; waiting for that
@@ -73,6 +124,8 @@ Status LauncherBadge::emit(const LauncherEntryUpdate& update) {
 }
 
 LauncherBadge::~LauncherBadge() {
+  for (guint watch : dock_watches_) g_bus_unwatch_name(watch);
+  if (registration_ != 0) g_dbus_connection_unregister_object(bus_.get(), registration_);
   if (bus_) g_dbus_connection_flush_sync(bus_.get(), nullptr, nullptr);
 }
 

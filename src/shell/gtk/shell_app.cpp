@@ -9,6 +9,7 @@
 #include "shell/gtk/tray.h"
 #include "shell/gtk/web_window.h"
 #include "shell/gtk/window_state_store.h"
+#include "shell/launch_arguments.h"
 #include "shell/unregistered_services.h"
 
 namespace zelvo::shell::gtk {
@@ -115,8 +116,11 @@ int ShellApp::run(RunEventHandler handler) {
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
     signal_sources_.push_back(g_unix_signal_add(signal, &ShellApp::on_unix_signal, this));
 
+  // GApplication would refuse an option it does not know (and a second
+  // launch would then never reach the running copy); only the URIs are its.
+  std::vector<std::string> arguments = launch_arguments(arguments_);
   std::vector<char*> argv;
-  for (auto& argument : arguments_) argv.push_back(argument.data());
+  for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   const int status = g_application_run(application, static_cast<int>(argv.size() - 1), argv.data());
 

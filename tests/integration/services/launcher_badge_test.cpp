@@ -93,6 +93,85 @@ TEST_F(LauncherBadgeTest, ObjectPathIsDerivedFromTheDesktopFileId) {
   EXPECT_EQ(LauncherBadge(session_bus(), "").object_path(), "/launcher");
 }
 
+TEST_F(LauncherBadgeTest, ADockThatStartsLaterLearnsTheCount) {
+  LauncherBadge badge(session_bus(), "br.com.zelvo.desktop.desktop");
+  ASSERT_TRUE(badge.set(BadgeCount{5}).ok());
+  ASSERT_EQ(wait_for_updates(1).size(), 1u);
+
+  // The dock owns its name once it listens, as a dock does after start-up.
+  auto dock_log = folder_.path() / "dock.log";
+  PeerProcess dock(python_peer("launcher_entry_watcher.py", {dock_log.string(), "--name", "com.canonical.Unity"}));
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), "com.canonical.Unity"));
+  std::vector<nlohmann::json> learned;
+  spin_until([&] {
+    learned = read_json_lines(dock_log);
+    return !learned.empty();
+  });
+  ASSERT_EQ(learned.size(), 1u);
+  EXPECT_EQ(learned[0]["app_uri"], "application://br.com.zelvo.desktop.desktop");
+  EXPECT_EQ(learned[0]["properties"], (nlohmann::json{{"count", 5}, {"count-visible", true}, {"urgent", false}}));
+  dock.stop();
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), "com.canonical.Unity", /*owned=*/false));
+}
+
+// Calls Query on this process's own connection, as a dock would over the bus.
+Result<nlohmann::json> query(const std::string& path) {
+  const gchar* own_name = g_dbus_connection_get_unique_name(session_bus());
+  std::optional<Result<nlohmann::json>> outcome;
+  g_dbus_connection_call(
+      session_bus(), own_name, path.c_str(), "com.canonical.Unity.LauncherEntry", "Query", nullptr,
+      G_VARIANT_TYPE("(a{sv})"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      +[](GObject* source, GAsyncResult* result, gpointer data) {
+        auto* out = static_cast<std::optional<Result<nlohmann::json>>*>(data);
+        GErrorPtr call_error;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, call_error.out());
+        if (!reply) {
+          *out = make_error(call_error.message());
+          return;
+        }
+        nlohmann::json properties = nlohmann::json::object();
+        GVariantIter* iter = nullptr;
+        g_variant_get(reply, "(a{sv})", &iter);
+        const gchar* key = nullptr;
+        GVariant* value = nullptr;
+        while (g_variant_iter_next(iter, "{&sv}", &key, &value)) {
+          if (g_variant_is_of_type(value, G_VARIANT_TYPE_INT64))
+            properties[key] = g_variant_get_int64(value);
+          else if (g_variant_is_of_type(value, G_VARIANT_TYPE_BOOLEAN))
+            properties[key] = static_cast<bool>(g_variant_get_boolean(value));
+          g_variant_unref(value);
+        }
+        g_variant_iter_free(iter);
+        g_variant_unref(reply);
+        *out = properties;
+      },
+      &outcome);
+  spin_until([&] { return outcome.has_value(); });
+  if (!outcome) return make_error("no answer");
+  return *outcome;
+}
+
+TEST_F(LauncherBadgeTest, QueryAnswersTheCurrentStateAtTheEntrysPathOnly) {
+  LauncherBadge badge(session_bus(), "br.com.zelvo.desktop.desktop");
+  auto before = query(badge.object_path());
+  ASSERT_TRUE(before.ok()) << before.error().message;
+  EXPECT_EQ(*before, (nlohmann::json{{"count-visible", false}, {"urgent", false}}));
+
+  ASSERT_TRUE(badge.set(BadgeCount{5}).ok());
+  auto counted = query(badge.object_path());
+  ASSERT_TRUE(counted.ok()) << counted.error().message;
+  EXPECT_EQ(*counted, (nlohmann::json{{"count", 5}, {"count-visible", true}, {"urgent", false}}));
+
+  ASSERT_TRUE(badge.set(BadgeMark{}).ok());
+  auto marked = query(badge.object_path());
+  ASSERT_TRUE(marked.ok()) << marked.error().message;
+  EXPECT_EQ(*marked, (nlohmann::json{{"count-visible", false}, {"urgent", true}}));
+
+  // Another application's entry is not ours to answer for.
+  auto other = query("/org/example/other/launcher");
+  EXPECT_FALSE(other.ok());
+}
+
 TEST(LauncherBadgeWithoutBusTest, ChangesFailAndTheBadgeStays) {
   LauncherBadge badge(nullptr, "x.desktop");
   Status status = badge.set(BadgeCount{5});
