@@ -100,8 +100,12 @@
       const id = session + ':' + next++;
       let detail;
       try {
+        // The id, the command's name and the arguments, one line each (JSON
+        // text holds no raw line feed): the relay reads the first two lines
+        // and passes the arguments on unread.
         const encoded = encodeArgs(args);
-        detail = stringify({ id, command: String(command), args: encoded.json, bytes: encoded.bytes });
+        detail = id + '\n' + stringify(String(command)) + '\n' +
+            stringify({ args: encoded.json, bytes: encoded.bytes });
       } catch (error) {
         reject(String(error && error.message !== undefined ? error.message : error));
         return;

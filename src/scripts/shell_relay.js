@@ -16,21 +16,38 @@
     channel.dispatchEvent(new CustomEvent('zelvo-shell:response', { detail: JSON.stringify(reply) }));
   }
 
+  // The largest call passed to native code, in UTF-16 code units, and the
+  // refusal of a larger one: native code refuses the same (invoke_limits.h),
+  // but a call stopped here never reaches the application's main loop.
+  const kMaxCallBytes = 1 << 20;
+  const kCallTooLarge = 'the command call is larger than the shell accepts';
+
+  // A request is three lines: the call's id, its command name as a JSON
+  // string, and its arguments as JSON text, which only native code reads.
   function onRequest(event) {
-    let request;
+    const detail = event.detail;
+    if (typeof detail !== 'string') return;
+    const idEnd = detail.indexOf('\n');
+    if (idEnd < 0) return;
+    const id = detail.slice(0, idEnd);
+    if (detail.length - idEnd > kMaxCallBytes) {
+      answer({ id, ok: false, error: kCallTooLarge });
+      return;
+    }
+    const nameEnd = detail.indexOf('\n', idEnd + 1);
+    if (nameEnd < 0) return;
+    let command;
     try {
-      request = JSON.parse(event.detail);
+      command = JSON.parse(detail.slice(idEnd + 1, nameEnd));
     } catch (_) {
       return;
     }
-    if (!request || typeof request.id !== 'string' || typeof request.command !== 'string') return;
-    const id = request.id;
-    const message = JSON.stringify({
-      command: request.command,
-      args: request.args === undefined ? null : request.args,
-      bytes: Array.isArray(request.bytes) ? request.bytes : null,
-      page: location.href,
-    });
+    if (typeof command !== 'string') return;
+    const message = JSON.stringify({ command, page: location.href }) + '\n' + detail.slice(nameEnd + 1);
+    if (message.length > kMaxCallBytes) {
+      answer({ id, ok: false, error: kCallTooLarge });
+      return;
+    }
     handler.postMessage(message).then(
       (value) => answer({ id, ok: true, value: value === undefined ? null : value }),
       (error) => answer({ id, ok: false, error: error && error.message !== undefined ? error.message : String(error) }));

@@ -2,17 +2,18 @@
 
 #include <utility>
 
+#include "shell/invoke_limits.h"
 #include "url/url.h"
 
 namespace zelvo::shell {
 
 std::string not_allowed_message(std::string_view command, std::string_view window_label) {
-  return "command \"" + std::string(command) + "\" not allowed on window \"" + std::string(window_label) +
+  return "command \"" + shown_command_name(command) + "\" not allowed on window \"" + std::string(window_label) +
          "\" for this page";
 }
 
 std::string not_found_message(std::string_view command) {
-  return "command \"" + std::string(command) + "\" not found";
+  return "command \"" + shown_command_name(command) + "\" not found";
 }
 
 bool invoke_allowed(const AccessPolicy& policy, std::string_view command, std::string_view window_label,
@@ -30,10 +31,10 @@ std::optional<ShellCommand> shell_command(std::string_view command) {
   return std::nullopt;
 }
 
-void route_invoke(std::optional<InvokeRequest> request, const InvokeRoute& route,
+void route_invoke(Result<InvokeRequest> request, const InvokeRoute& route,
                   const std::shared_ptr<ScriptReply>& reply) {
   if (!request) {
-    reply->reject_text(std::string(kUnreadableCallMessage));
+    reply->reject_text(request.error().message);
     return;
   }
   const std::string& command = request->command;
@@ -49,9 +50,14 @@ void route_invoke(std::optional<InvokeRequest> request, const InvokeRoute& route
     return;
   }
 
+  auto arguments = decode_invoke_arguments(request->arguments);
+  if (!arguments) {
+    reply->reject_text(std::string(kUnreadableCallMessage));
+    return;
+  }
   bool taken = false;
   if (route.handler) {
-    Invocation call{command, std::move(request->arguments), route.window,
+    Invocation call{command, std::move(*arguments), route.window,
                     Responder([reply](bool ok, std::string json) {
                       if (ok)
                         reply->resolve_json(std::move(json));

@@ -1,14 +1,16 @@
 #pragma once
 
 // Where one page call goes, in the order every backend checks it:
-//   1. a call that cannot be read is refused;
+//   1. a call that is too large or whose header cannot be read is refused;
 //   2. a call that the access policy does not allow for the calling window
-//      and the page's address is refused;
+//      and the page's address is refused, before its arguments are read;
 //   3. the shell's own commands (print, start dragging, toggle maximize) are
 //      carried out by the backend and answer null;
-//   4. every other call goes to the application's command handler, and one
+//   4. a call whose arguments cannot be read is refused;
+//   5. every other call goes to the application's command handler, and one
 //      that it does not take is refused as not found.
-// The texts of the refusals are the ones the page's promise rejects with.
+// The texts of the refusals are the ones the page's promise rejects with;
+// they name the command as shown_command_name cuts it.
 
 #include <functional>
 #include <memory>
@@ -24,7 +26,6 @@
 
 namespace zelvo::shell {
 
-inline constexpr std::string_view kUnreadableCallMessage = "the shell could not read the command call";
 std::string not_allowed_message(std::string_view command, std::string_view window_label);
 std::string not_found_message(std::string_view command);
 
@@ -52,9 +53,10 @@ struct InvokeRoute {
   std::function<void(ShellCommand)> run_shell_command;
 };
 
-// Checks `request` (nothing: a call that could not be read) and sends it on;
-// `reply` gets the call's one answer, now or, from the handler, later.
-void route_invoke(std::optional<InvokeRequest> request, const InvokeRoute& route,
+// Checks `request` (an error: the refusal of a call that could not be read)
+// and sends it on; `reply` gets the call's one answer, now or, from the
+// handler, later.
+void route_invoke(Result<InvokeRequest> request, const InvokeRoute& route,
                   const std::shared_ptr<ScriptReply>& reply);
 
 }  // namespace zelvo::shell

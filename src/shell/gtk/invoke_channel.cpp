@@ -8,6 +8,7 @@
 #include "shell/gtk/script_message_reply.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/web_window.h"
+#include "shell/invoke_limits.h"
 #include "shell/invoke_route.h"
 #include "shell_scripts.h"
 
@@ -56,13 +57,13 @@ gboolean InvokeChannel::on_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void InvokeChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
-  std::optional<InvokeRequest> request;
+  Result<InvokeRequest> request = make_error(std::string(kUnreadableCallMessage));
   if (jsc_value_is_string(message)) {
     GCharPtr text(jsc_value_to_string(message));
-    request = decode_invoke_request(text.get() ? text.get() : "");
+    request = decode_invoke_request(text.get() ? std::string_view(text.get()) : std::string_view());
   }
   auto pending = make_script_reply(app_.main_thread(), jsc_value_get_context(message), reply,
-                                   request ? request->command : std::string());
+                                   request ? shown_command_name(request->command) : std::string());
   // The application's own page stands at the site's address but is not the
   // site's: it gets no command.
   if (request && window_.shows_application_page()) {

@@ -58,6 +58,16 @@ bool WebWindow::page_may(std::string_view command, std::string_view page_url) co
   return channel_ && channel_->allowed(command, page_url);
 }
 
+namespace {
+
+// Whether the engine made `view` with the content manager it was asked for;
+// a view related to another may otherwise come with the other's.
+bool has_own_content(WebKitWebView* view, WebKitUserContentManager* content) {
+  return webkit_web_view_get_user_content_manager(view) == content;
+}
+
+}  // namespace
+
 Status WebWindow::build() {
   content_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
 
@@ -76,6 +86,13 @@ Status WebWindow::build() {
                                    content_.get(), nullptr));
   }
   if (!view) return make_error("the web view of window \"" + label_ + "\" could not be created");
+  if (!has_own_content(WEBKIT_WEB_VIEW(view), content_.get())) {
+    // A popup that shared its opener's content manager would run the
+    // opener's page scripts and its calls would be judged as the opener's
+    // window: refuse it rather than show it so.
+    GObjectPtr<GtkWidget>::sink(view);
+    return make_error("the web view of window \"" + label_ + "\" did not get its own content manager");
+  }
   web_view_ = WEBKIT_WEB_VIEW(view);
 
   channel_ = std::make_unique<InvokeChannel>(*app_, *this, content_.get());

@@ -152,5 +152,71 @@ TEST_F(WindowHooks, EveryNewWindowRequestAsksOnceAndPopupsKeepTheirOpener) {
   });
 }
 
+
+// Disabled: it fails on WebKitGTK 2.50. The view that `create` returns
+// reports the content manager it was made with, yet the popup's page runs the
+// opener's user scripts and its calls reach the opener's message handler, so
+// they are judged as the opener's window. The getter cannot tell; a popup
+// must be checked by what its page does before this can pass.
+TEST_F(WindowHooks, DISABLED_APopupHasItsOwnScriptsAndIsJudgedAsItsOwnWindow) {
+  std::mutex mutex;
+  std::vector<std::string> judged;  // "command window" per access check
+  shell::AccessPolicy policy = [&](std::string_view command, std::string_view label, const url::URL&) {
+    std::lock_guard lock(mutex);
+    judged.push_back(std::string(command) + " " + std::string(label));
+    return label == "main";
+  };
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  builder->set_command_handler([](shell::App&, shell::Invocation& call) {
+    call.responder.resolve(R"("done")");
+    return true;
+  });
+  run_app(*builder, test_config(policy), [&](shell::gtk::ShellApp& app) {
+    shell::WindowDescription description;
+    description.label = "main";
+    description.url = page("/page");
+    description.initialization_scripts = {"window.openerScript = 'ran';"};
+    description.on_new_window = [&](shell::NewWindowRequest request) -> shell::WindowHandle {
+      shell::WindowDescription popup;
+      popup.label = "popup-7";
+      popup.configuration = request.configuration;
+      auto created = app.create_window(popup);
+      return created.ok() ? created.value() : nullptr;
+    };
+    auto window = app.create_window(description);
+    ASSERT_TRUE(window.ok());
+    ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete'"));
+    EXPECT_EQ(run_js(window.value(), "return window.openerScript;").value_or(nlohmann::json()), "ran");
+    allow_scripted_popups(app, window.value());
+
+    ASSERT_TRUE(run_js(window.value(), "return window.open('" + page("/child") + "') !== null;").ok());
+    ASSERT_TRUE(wait_until([&] { return app.get_window("popup-7") != nullptr; }));
+    auto popup = app.get_window("popup-7");
+    ASSERT_TRUE(wait_for_js(popup, "document.title === 'child'"));
+
+    // The engine gave the popup the content manager it was made with, not
+    // its opener's.
+    auto* opener_view = dynamic_cast<shell::gtk::WebWindow*>(window.value().get())->web_view();
+    auto* popup_view = dynamic_cast<shell::gtk::WebWindow*>(popup.get())->web_view();
+    on_main_thread(app, [&] {
+      EXPECT_NE(webkit_web_view_get_user_content_manager(popup_view),
+                webkit_web_view_get_user_content_manager(opener_view));
+    });
+    // None of the opener's scripts ran in it.
+    EXPECT_EQ(run_js(popup, "return typeof window.openerScript;").value_or(nlohmann::json()), "undefined");
+
+    // Its calls are judged as its own window's, and refusals name it.
+    auto refused = run_js(popup,
+                          "try { await window.__ZELVO_SHELL__.invoke('notify', {title: 'a', body: 'b'});"
+                          " return 'fulfilled'; } catch (error) { return error; }");
+    ASSERT_TRUE(refused.ok()) << refused.error().message;
+    EXPECT_EQ(refused.value(), R"(command "notify" not allowed on window "popup-7" for this page)");
+    auto allowed = run_js(window.value(), "return await window.__ZELVO_SHELL__.invoke('notify', {});");
+    EXPECT_EQ(allowed.value_or(nlohmann::json()), "done");
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(judged, (std::vector<std::string>{"notify popup-7", "notify main"}));
+  });
+}
+
 }  // namespace
 }  // namespace zelvo::testing

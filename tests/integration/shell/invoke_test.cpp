@@ -79,8 +79,8 @@ class InvokeChannel : public ::testing::Test {
          "  window.webkit.messageHandlers.zelvoShellInvoke);"
          "try { parent.document.title; report.parentDocument = 'reachable'; }"
          "catch (e) { report.parentDocument = 'blocked'; }"
-         "document.dispatchEvent(new CustomEvent('zelvo-shell:request', {detail: JSON.stringify("
-         "  {id: 'x:1', command: 'echo', args: {from: 'frame'}})}));"
+         "document.dispatchEvent(new CustomEvent('zelvo-shell:request', {detail:"
+         "  'x:1\\n\"echo\"\\n' + JSON.stringify({args: {from: 'frame'}})}));"
          "parent.postMessage(report, '*');"
          "</script>"},
     });
@@ -192,6 +192,41 @@ TEST_F(InvokeChannel, RefusedAndUnknownCommandsRejectWithText) {
             // The refused call never reached the handler.
             EXPECT_EQ(handler_calls.load(), 3);
           });
+}
+
+TEST_F(InvokeChannel, OversizedCallsStopInThePageAndLongNamesAreCut) {
+  Recorder recorder;
+  std::atomic<int> handler_calls{0};
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  builder->set_command_handler([&](shell::App&, shell::Invocation& call) {
+    ++handler_calls;
+    call.responder.resolve(std::to_string(std::get<shell::JsonArguments>(call.arguments).text.size()));
+    return true;
+  });
+  run_app(*builder, test_config(recorder.policy({"echo"})), [&](shell::gtk::ShellApp& app) {
+    auto window = open_and_wait(app, "main", page("127.0.0.1", "/page"));
+    ASSERT_TRUE(window);
+    const size_t checks_before = recorder.check_count();
+    // Ten megabytes: refused by the relay, so native code never sees it.
+    auto large = run_js(window, invoke_js("echo", "{text: 'x'.repeat(10 * 1024 * 1024)}"));
+    ASSERT_TRUE(large.ok()) << large.error().message;
+    EXPECT_EQ(large.value()["ok"], false);
+    EXPECT_EQ(large.value()["error"], "the command call is larger than the shell accepts");
+    EXPECT_EQ(recorder.check_count(), checks_before);
+    EXPECT_EQ(handler_calls.load(), 0);
+
+    // Just under the limit still goes through.
+    auto fits = run_js(window, invoke_js("echo", "{text: 'x'.repeat(1000 * 1000)}"));
+    ASSERT_TRUE(fits.ok()) << fits.error().message;
+    EXPECT_EQ(fits.value()["ok"], true);
+    EXPECT_EQ(handler_calls.load(), 1);
+
+    // A long name is cut in the refusal.
+    auto named = run_js(window, "try { await window.__ZELVO_SHELL__.invoke('n'.repeat(100000), {}); return 'ok'; }"
+                                " catch (error) { return error; }");
+    ASSERT_TRUE(named.ok()) << named.error().message;
+    EXPECT_EQ(named.value(), "command \"" + std::string(64, 'n') + "…\" not allowed on window \"main\" for this page");
+  });
 }
 
 TEST_F(InvokeChannel, EveryCallGetsExactlyOneAnswer) {

@@ -1,4 +1,5 @@
-// How the text that a page's relay posts is read as a command call.
+// How the text that a page's relay posts is read as a command call: the
+// header on its own, then the arguments, and the bounds on both.
 
 #include "shell/invoke_request.h"
 
@@ -10,73 +11,158 @@
 #include <variant>
 #include <vector>
 
+#include "shell/invoke_limits.h"
+
 namespace zelvo::testing {
 namespace {
 
 using shell::ByteArguments;
+using shell::decode_invoke_arguments;
 using shell::decode_invoke_request;
 using shell::JsonArguments;
 
-struct Expected {
+struct Header {
   std::string command;
   std::string page;
-  std::variant<std::string, std::vector<uint8_t>> arguments;  // JSON text or bytes
+  std::string arguments;
 };
 
-TEST(InvokeRequest, ReadsCommandPageAndArguments) {
-  const std::string page = R"("page":"https://a.example/p")";
+TEST(InvokeRequest, ReadsTheHeaderAndKeepsTheArgumentsUnread) {
+  const std::string unreadable(shell::kUnreadableCallMessage);
   struct Case {
     std::string message;
-    std::optional<Expected> expected;
+    std::variant<Header, std::string> expected;  // the call, or the refusal text
   };
   const std::vector<Case> cases = {
-      {R"({"command":"echo",)" + page + "}", Expected{"echo", "https://a.example/p", "{}"}},
-      {R"({"command":"echo",)" + page + R"(,"args":null})", Expected{"echo", "https://a.example/p", "{}"}},
-      {R"({"command":"echo",)" + page + R"(,"args":{"n":1,"s":"x"}})",
-       Expected{"echo", "https://a.example/p", R"({"n":1,"s":"x"})"}},
-      {R"({"command":"echo",)" + page + R"(,"args":[1,2]})", Expected{"echo", "https://a.example/p", "[1,2]"}},
-      {R"({"command":"echo",)" + page + R"(,"args":"text"})", Expected{"echo", "https://a.example/p", R"("text")"}},
-      {R"({"command":"up",)" + page + R"(,"bytes":[0,127,255]})",
-       Expected{"up", "https://a.example/p", std::vector<uint8_t>{0, 127, 255}}},
-      {R"({"command":"up",)" + page + R"(,"bytes":[]})", Expected{"up", "https://a.example/p", std::vector<uint8_t>{}}},
-      // Bytes win over an argument object; a "bytes" that is no array is ignored.
-      {R"({"command":"up",)" + page + R"(,"bytes":[7],"args":{"a":1}})",
-       Expected{"up", "https://a.example/p", std::vector<uint8_t>{7}}},
-      {R"({"command":"up",)" + page + R"(,"bytes":"7","args":{"a":1}})",
-       Expected{"up", "https://a.example/p", R"({"a":1})"}},
+      {R"({"command":"echo","page":"https://a.example/p"})", Header{"echo", "https://a.example/p", ""}},
+      {"{\"command\":\"echo\",\"page\":\"https://a.example/p\"}\n{\"args\":{\"n\":1}}",
+       Header{"echo", "https://a.example/p", R"({"args":{"n":1}})"}},
+      // The arguments line is not looked at here, however broken.
+      {"{\"command\":\"echo\",\"page\":\"p\"}\nnot json\nat all", Header{"echo", "p", "not json\nat all"}},
+      {"{\"command\":\"echo\",\"page\":\"p\"}\n", Header{"echo", "p", ""}},
       // An empty command or page is still a call; the checks after this decide.
-      {R"({"command":"","page":""})", Expected{"", "", "{}"}},
+      {R"({"command":"","page":""})", Header{"", "", ""}},
       // Not a call.
-      {"", std::nullopt},
-      {"not json", std::nullopt},
-      {R"(["echo"])", std::nullopt},
-      {R"("echo")", std::nullopt},
-      {R"({"command":"echo"})", std::nullopt},
-      {R"({"page":"https://a.example/p"})", std::nullopt},
-      {R"({"command":7,)" + page + "}", std::nullopt},
-      {R"({"command":"echo","page":null})", std::nullopt},
-      {R"({"command":"up",)" + page + R"(,"bytes":[256]})", std::nullopt},
-      {R"({"command":"up",)" + page + R"(,"bytes":[-1]})", std::nullopt},
-      {R"({"command":"up",)" + page + R"(,"bytes":[1.5]})", std::nullopt},
-      {R"({"command":"up",)" + page + R"(,"bytes":["1"]})", std::nullopt},
+      {"", unreadable},
+      {"not json", unreadable},
+      {"\n{\"command\":\"echo\",\"page\":\"p\"}", unreadable},
+      {R"(["echo"])", unreadable},
+      {R"("echo")", unreadable},
+      {R"({"command":"echo"})", unreadable},
+      {R"({"page":"https://a.example/p"})", unreadable},
+      {R"({"command":7,"page":"p"})", unreadable},
+      {R"({"command":"echo","page":null})", unreadable},
+      // A header split over two lines is not read as the first line alone.
+      {"{\"command\":\"echo\",\n\"page\":\"p\"}", unreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
     auto request = decode_invoke_request(c.message);
-    ASSERT_EQ(request.has_value(), c.expected.has_value());
-    if (!request) continue;
-    EXPECT_EQ(request->command, c.expected->command);
-    EXPECT_EQ(request->page, c.expected->page);
-    if (const auto* json = std::get_if<std::string>(&c.expected->arguments)) {
-      const auto* got = std::get_if<JsonArguments>(&request->arguments);
+    if (const auto* refusal = std::get_if<std::string>(&c.expected)) {
+      ASSERT_FALSE(request.ok());
+      EXPECT_EQ(request.error().message, *refusal);
+      continue;
+    }
+    ASSERT_TRUE(request.ok()) << request.error().message;
+    const auto& header = std::get<Header>(c.expected);
+    EXPECT_EQ(request->command, header.command);
+    EXPECT_EQ(request->page, header.page);
+    EXPECT_EQ(request->arguments, header.arguments);
+  }
+}
+
+TEST(InvokeRequest, RefusesACallLargerThanTheLimitBeforeReadingIt) {
+  const std::string head = "{\"command\":\"notify\",\"page\":\"https://a.example/p\"}\n{\"args\":\"";
+  const std::string tail = "\"}";
+  struct Case {
+    std::size_t size;  // of the whole message
+    bool accepted;
+  };
+  const std::vector<Case> cases = {
+      {shell::kMaxCallBytes - 1, true},
+      {shell::kMaxCallBytes, true},
+      {shell::kMaxCallBytes + 1, false},
+      {10 * shell::kMaxCallBytes, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.size);
+    std::string message = head + std::string(c.size - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(message.size(), c.size);
+    auto request = decode_invoke_request(message);
+    EXPECT_EQ(request.ok(), c.accepted);
+    if (!request.ok()) {
+      EXPECT_EQ(request.error().message, shell::kCallTooLargeMessage);
+    }
+  }
+  // A header that does not parse but is too large is refused for its size.
+  auto huge = decode_invoke_request(std::string(shell::kMaxCallBytes + 1, '{'));
+  ASSERT_FALSE(huge.ok());
+  EXPECT_EQ(huge.error().message, shell::kCallTooLargeMessage);
+}
+
+TEST(InvokeRequest, ReadsArguments) {
+  struct Case {
+    std::string line;
+    std::optional<std::variant<std::string, std::vector<uint8_t>>> expected;  // JSON text or bytes
+  };
+  const std::vector<Case> cases = {
+      {"", std::string("{}")},
+      {"{}", std::string("{}")},
+      {R"({"args":null})", std::string("{}")},
+      {R"({"args":{"n":1,"s":"x"}})", std::string(R"({"n":1,"s":"x"})")},
+      {R"({"args":[1,2]})", std::string("[1,2]")},
+      {R"({"args":"text"})", std::string(R"("text")")},
+      {R"({"bytes":[0,127,255]})", std::vector<uint8_t>{0, 127, 255}},
+      {R"({"bytes":[]})", std::vector<uint8_t>{}},
+      // Bytes win over an argument object; a "bytes" that is no array is ignored.
+      {R"({"bytes":[7],"args":{"a":1}})", std::vector<uint8_t>{7}},
+      {R"({"bytes":"7","args":{"a":1}})", std::string(R"({"a":1})")},
+      // Not arguments.
+      {"not json", std::nullopt},
+      {"[1]", std::nullopt},
+      {"\"args\"", std::nullopt},
+      {R"({"args":{"a":1})", std::nullopt},
+      {R"({"bytes":[256]})", std::nullopt},
+      {R"({"bytes":[-1]})", std::nullopt},
+      {R"({"bytes":[1.5]})", std::nullopt},
+      {R"({"bytes":["1"]})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    auto arguments = decode_invoke_arguments(c.line);
+    ASSERT_EQ(arguments.has_value(), c.expected.has_value());
+    if (!arguments) continue;
+    if (const auto* json = std::get_if<std::string>(&*c.expected)) {
+      const auto* got = std::get_if<JsonArguments>(&*arguments);
       ASSERT_NE(got, nullptr);
       EXPECT_EQ(got->text, *json);
     } else {
-      const auto* got = std::get_if<ByteArguments>(&request->arguments);
+      const auto* got = std::get_if<ByteArguments>(&*arguments);
       ASSERT_NE(got, nullptr);
-      EXPECT_EQ(got->bytes, std::get<std::vector<uint8_t>>(c.expected->arguments));
+      EXPECT_EQ(got->bytes, std::get<std::vector<uint8_t>>(*c.expected));
     }
   }
+}
+
+TEST(InvokeRequest, ErrorTextsShowAtMostSixtyFourBytesOfACommandName) {
+  const std::string a63(63, 'a');
+  const std::string a64(64, 'a');
+  const std::string accent = "\xC3\xA9";  // é, two bytes
+  const std::string euro = "\xE2\x82\xAC";  // €, three bytes
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"", ""},
+      {"notify", "notify"},
+      {a64, a64},
+      {a64 + "b", a64 + "…"},
+      {std::string(1 << 20, 'x'), std::string(64, 'x') + "…"},
+      // A cut never splits a UTF-8 sequence.
+      {std::string(62, 'a') + accent, std::string(62, 'a') + accent},
+      {a63 + accent, a63 + "…"},
+      {a63 + euro, a63 + "…"},
+      {std::string(62, 'a') + euro, std::string(62, 'a') + "…"},
+      {std::string(61, 'a') + euro + "b", std::string(61, 'a') + euro + "…"},
+  };
+  for (const auto& [name, shown] : cases) EXPECT_EQ(shell::shown_command_name(name), shown) << name;
 }
 
 }  // namespace

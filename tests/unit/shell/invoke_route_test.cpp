@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "fake_shell.h"
+#include "shell/invoke_limits.h"
 
 namespace zelvo::testing {
 namespace {
@@ -45,7 +46,7 @@ struct Routed {
 enum class Policy { Missing, Allow, Deny };
 enum class Handler { Missing, Resolve, RejectWithString, RejectWithObject, Decline, DeclineButAnswer };
 
-Routed route(std::optional<InvokeRequest> request, Policy policy_kind, Handler handler_kind) {
+Routed route(Result<InvokeRequest> request, Policy policy_kind, Handler handler_kind) {
   Routed seen;
   auto window = std::make_shared<FakeWindow>("main", std::make_shared<CallLog>());
   shell::AccessPolicy policy;
@@ -94,14 +95,18 @@ Routed route(std::optional<InvokeRequest> request, Policy policy_kind, Handler h
 
 InvokeRequest call(std::string command, std::string page = "https://panel.example/panel",
                    std::string args = R"({"x":1})") {
-  return InvokeRequest{std::move(command), shell::JsonArguments{std::move(args)}, std::move(page)};
+  return InvokeRequest{std::move(command), std::move(page), R"({"args":)" + args + "}"};
+}
+
+InvokeRequest call_with_arguments_line(std::string command, std::string line) {
+  return InvokeRequest{std::move(command), "https://panel.example/panel", std::move(line)};
 }
 
 TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
   const std::string allowed_echo = "echo main https://panel.example/panel";
   struct Case {
     std::string name;
-    std::optional<InvokeRequest> request;
+    Result<InvokeRequest> request;
     Policy policy;
     Handler handler;
     Answer answer;
@@ -110,8 +115,33 @@ TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
     std::vector<ShellCommand> shell_commands;
   };
   const std::vector<Case> cases = {
-      {"unreadable", std::nullopt, Policy::Allow, Handler::Resolve,
+      {"unreadable", make_error("the shell could not read the command call"), Policy::Allow, Handler::Resolve,
        {false, "the shell could not read the command call"}, {}, {}, {}},
+      {"too large", make_error(std::string(shell::kCallTooLargeMessage)), Policy::Allow, Handler::Resolve,
+       {false, "the command call is larger than the shell accepts"}, {}, {}, {}},
+      // Arguments are read only for a call the policy allows.
+      {"refused with unreadable arguments", call_with_arguments_line("echo", "{not json"), Policy::Deny,
+       Handler::Resolve, {false, R"(command "echo" not allowed on window "main" for this page)"},
+       {allowed_echo}, {}, {}},
+      {"allowed with unreadable arguments", call_with_arguments_line("echo", "{not json"), Policy::Allow,
+       Handler::Resolve, {false, "the shell could not read the command call"}, {allowed_echo}, {}, {}},
+      {"allowed with bytes that are not bytes", call_with_arguments_line("echo", R"({"bytes":[300]})"),
+       Policy::Allow, Handler::Resolve, {false, "the shell could not read the command call"}, {allowed_echo},
+       {}, {}},
+      {"allowed without arguments", call_with_arguments_line("echo", ""), Policy::Allow, Handler::Resolve,
+       {true, R"({"done":true})"}, {allowed_echo}, {"echo {} main"}, {}},
+      // A shell command needs no arguments: they are not read.
+      {"shell command with unreadable arguments", call_with_arguments_line("shell:print", "{not json"),
+       Policy::Allow, Handler::Resolve, {true, "null"}, {"shell:print main https://panel.example/panel"}, {},
+       {ShellCommand::Print}},
+      // Refusals show a long command name cut.
+      {"long name refused", call(std::string(200, 'n')), Policy::Deny, Handler::Resolve,
+       {false, "command \"" + std::string(64, 'n') + "…\" not allowed on window \"main\" for this page"},
+       {std::string(200, 'n') + " main https://panel.example/panel"}, {}, {}},
+      {"long name not found", call(std::string(200, 'n')), Policy::Allow, Handler::Decline,
+       {false, "command \"" + std::string(64, 'n') + "…\" not found"},
+       {std::string(200, 'n') + " main https://panel.example/panel"},
+       {std::string(200, 'n') + R"( {"x":1} main)"}, {}},
       {"no policy", call("echo"), Policy::Missing, Handler::Resolve,
        {false, R"(command "echo" not allowed on window "main" for this page)"}, {}, {}, {}},
       {"page address does not parse", call("echo", "not a url"), Policy::Allow, Handler::Resolve,
@@ -167,7 +197,7 @@ TEST(InvokeRoute, ByteArgumentsReachTheHandlerAsBytes) {
   std::vector<Answer> answers;
   auto reply = std::make_shared<shell::ScriptReply>(
       "upload", [&](bool ok, std::string payload) { answers.push_back({ok, std::move(payload)}); });
-  shell::route_invoke(InvokeRequest{"upload", shell::ByteArguments{{1, 2, 255}}, "https://panel.example/"},
+  shell::route_invoke(InvokeRequest{"upload", "https://panel.example/", R"({"bytes":[1,2,255]})"},
                       shell::InvokeRoute{app, policy, handler, window, nullptr}, reply);
   EXPECT_EQ(received, (std::vector<uint8_t>{1, 2, 255}));
   EXPECT_EQ(answers, (std::vector<Answer>{Answer{true, "null"}}));
