@@ -57,9 +57,10 @@ GVariant* call_parameters(const LaunchRequest& request) {
   return g_variant_new("(as@a{sv})", &uris, platform_data(request));
 }
 
-// Errors that say nobody took the call: no owner of the name, or an owner
-// that does not speak the interface. Any other failure (a slow copy that did
-// not answer in time) means a running copy has the request.
+// Errors that say nobody took the call: no owner of the name, an owner that
+// does not speak the interface, or a bus that refused or dropped the call.
+// The other failures (a copy that did not answer in time) mean that a
+// running copy has the request and acts on it when it can.
 bool nobody_took_it(const GErrorPtr& error) {
   if (error->domain != G_DBUS_ERROR) return false;
   switch (error->code) {

@@ -221,6 +221,13 @@ void ShellApp::become_ready() {
 
 void ShellApp::request_exit(int code) {
   exit_code_ = code;
+  // Window-system events already sent (a move, a resize, a maximize) are
+  // handled before the loop ends, so that the state saved at exit is the one
+  // on screen even when painting kept the main thread busy until now.
+  while (GdkEvent* event = gdk_event_get()) {
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
   if (!exiting_) {
     exiting_ = true;
     deliver(RunEvent::ExitRequested);
