@@ -12,6 +12,8 @@ the demo and the tests need:
   /panel/...              files under panel-site/panel/, else the panel page
   /ready                  an empty answer; the panel page requests it once its
                           load event has fired, which marks "page ready"
+  /painted                an empty answer; the panel page requests it two
+                          animation frames after its load event ("painted")
   ?delay_ms=<n>           on any GET: the answer waits n milliseconds (at most
                           10 s), so a test can see a window before its page
 
@@ -41,6 +43,10 @@ DOWNLOAD_BODY = ("Relatório de demonstração da Zelvo.\n"
 # The broken download announces this many bytes but sends only the first part.
 BROKEN_DOWNLOAD_ANNOUNCED = 4 * 1024 * 1024
 BROKEN_DOWNLOAD_SENT = 64 * 1024
+
+
+# Routes that only mark a moment in the request log.
+BEACONS = ("/ready", "/painted")
 
 
 class RequestLog:
@@ -94,7 +100,7 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     def do_GET(self):
         self._delay_if_asked()
         path = urllib.parse.urlsplit(self.path).path
-        if path == "/ready":
+        if path in BEACONS:
             return self._send_empty()
         if path.startswith("/download/"):
             return self._send_download(self._attachment_name(path, "/download/"))
@@ -116,7 +122,7 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
 
     def do_HEAD(self):
         path = urllib.parse.urlsplit(self.path).path
-        if path == "/ready":
+        if path in BEACONS:
             return self._send_empty()
         self._route_to_home_page(path)
         return super().do_HEAD()

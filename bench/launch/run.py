@@ -1,22 +1,41 @@
 #!/usr/bin/env python3
-"""Launch benchmark: the application against a bare WebKitGTK window.
+"""Launch benchmark: the application against the bare engine and a browser.
 
-Both programs load the same page, the demo panel page, whose load handler
-requests /ready from the demo site. For each run the benchmark measures:
+Every program loads the same page, the demo panel page. Its load handler
+requests /ready from the demo site, and two animation frames later /painted:
+the moment a user sees the loaded page. The programs, side by side in one run:
 
-  launch to ready  from just before the process is spawned until the demo
-                   site logs the request for /ready (both clocks are
-                   CLOCK_MONOTONIC);
-  memory           resident memory summed over the process tree (VmRSS, and
-                   PSS, which splits shared pages fairly), once the page has
-                   loaded and a settle time has passed;
-  idle CPU         user + system time of the process tree over the idle
-                   window that follows, as a percentage of one core, also
-                   broken down by process name.
+  app          the application
+  bare         a bare WebKitGTK window (bench/launch/bare_window), the engine's
+               sandbox on, as the application runs it
+  bare-nosbx   the same window with the sandbox off
+  chromium     Debian's Chromium in app mode (--app=URL); bench/launch/setup
+               installs it, and the run leaves it out when it is missing
+  NAME         another build of the application given with --compare NAME=BINARY
 
-Runs alternate between the two programs (and which goes first), so slow drift
-of the machine affects both alike. Every run starts from a fresh profile.
-Medians and the ratio app / bare are printed at the end.
+The bare windows get the same renderer setting as the application: a first,
+uncounted launch of the application (which also warms the disk cache) shows
+whether it turned the engine's DMA-BUF renderer off on this machine, and the
+bare windows then run with the same WEBKIT_DISABLE_DMABUF_RENDERER
+(--bare-renderer changes that).
+
+For each run it measures:
+
+  launch to load     from just before the process is spawned until the demo
+                     site logs the request for /ready (both clocks are
+                     CLOCK_MONOTONIC);
+  launch to painted  the same, until the request for /painted;
+  memory             resident memory summed over the process tree (RSS, and
+                     PSS, which splits shared pages fairly) 10 s after load,
+                     also by process name;
+  CPU after load     user + system time of the process tree over the 10 s
+                     after load, and over 15 to 25 s after load, as a
+                     percentage of one core, also by process name.
+
+Runs alternate between the programs (rotating which goes first), so slow
+drift of the machine affects all alike; every run starts from a fresh
+profile. Medians, ratios and the goals are printed at the end, with the
+machine's load average before and after.
 
 Run it inside scripts/headless-desktop, e.g.
   scripts/headless-desktop /usr/bin/python3 bench/launch/run.py \\
@@ -26,6 +45,7 @@ or through the build target `bench_launch`.
 
 import argparse
 import os
+import shutil
 import statistics
 import sys
 import time
@@ -36,7 +56,15 @@ sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
 import desktop  # noqa: E402
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
-PAGE_SIZE_KB = os.sysconf("SC_PAGE_SIZE") // 1024
+DMABUF_SWITCH = "WEBKIT_DISABLE_DMABUF_RENDERER"
+POLL_SECONDS = 0.005
+
+# Goals for the application, checked against the other programs of the run.
+PAINTED_VS_CHROMIUM = 1.05
+CPU_AFTER_LOAD_PCT = 5.0
+CPU_LATE_PCT = 1.0
+RSS_VS_CHROMIUM = 0.5
+RSS_OVER_BARE_MB = 15.0
 
 
 # --- Process tree readings from /proc ---------------------------------------
@@ -107,7 +135,9 @@ def tree_snapshot(root):
 
 
 def tree_memory(root):
+    """Summed (RSS, PSS) in KiB and RSS in KiB by process name."""
     rss = pss = 0
+    by_name = defaultdict(int)
     for pid in process_tree(root):
         try:
             r, p = memory_kb(pid)
@@ -115,55 +145,96 @@ def tree_memory(root):
             continue
         rss += r
         pss += p
-    return rss, pss
+        by_name[process_name(pid)] += r
+    return rss, pss, dict(by_name)
+
+
+def tree_environment_value(root, name):
+    """The value of an environment variable in the first descendant that has it."""
+    wanted = name.encode() + b"="
+    for pid in process_tree(root):
+        try:
+            entries = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
+        except OSError:
+            continue
+        for entry in entries:
+            if entry.startswith(wanted):
+                return entry[len(wanted):].decode(errors="replace")
+    return None
 
 
 # --- One run ----------------------------------------------------------------
 
 class Program:
-    def __init__(self, name, command):
+    def __init__(self, name, command, env=None):
         self.name = name
         self.command = command
+        self.env = dict(env or {})
 
 
-def measure(program, env, idle_seconds, settle_seconds, timeout):
+def wait_for_beacon(path, app, program, since, timeout):
+    """The request for a beacon path, polled often so the CPU window starts on time."""
+    deadline = time.monotonic() + timeout
+    while True:
+        found = [r for r in desktop.requests("panel", since) if r.path == path]
+        if found:
+            return found[0]
+        check_alive(app, program)
+        if time.monotonic() >= deadline:
+            raise desktop.TestFailure(f"{program.name}: no request for {path} within {timeout:g} s")
+        time.sleep(POLL_SECONDS)
+
+
+def cpu_percent(earlier, later, by_name=None):
+    (t0, before), (t1, after) = earlier, later
+    total = 0.0
+    for pid, (name, ticks) in after.items():
+        # A process that started in between counts from zero.
+        share = 100.0 * (ticks - before.get(pid, (name, 0))[1]) / CLOCK_TICKS / (t1 - t0)
+        total += share
+        if by_name is not None:
+            by_name[name] += share
+    return total
+
+
+def measure(program, windows, timeout):
+    """One launch: load, painted, memory and CPU in the windows after load."""
     binary, *args = program.command
-    with desktop.App(binary, args, env=env) as app:
-        ready = desktop.wait_for_request("/ready", since=app.started_at, timeout=timeout)
-        launch = ready.time - app.started_at
-        time.sleep(settle_seconds)
-        check_alive(app, program)
-        rss_kb, pss_kb = tree_memory(app.pid)
-
-        # Snapshots once a second show when the idle CPU is spent, not only how much.
+    (early_end, late_start, late_end) = windows
+    with desktop.App(binary, args, env=program.env) as app:
+        ready = wait_for_beacon("/ready", app, program, app.started_at, timeout)
         snapshots = [(time.monotonic(), tree_snapshot(app.pid))]
-        end = snapshots[0][0] + idle_seconds
-        while snapshots[-1][0] < end - 1e-3:
-            time.sleep(max(0.0, min(1.0, end - time.monotonic())))
+        load_at = ready.time
+        painted = wait_for_beacon("/painted", app, program, app.started_at, timeout)
+        memory = None
+        # A snapshot at every second after load, on the second.
+        for second in range(1, int(late_end) + 1):
+            time.sleep(max(0.0, load_at + second - time.monotonic()))
+            check_alive(app, program)
             snapshots.append((time.monotonic(), tree_snapshot(app.pid)))
-        check_alive(app, program)
+            if second == int(early_end):
+                memory = tree_memory(app.pid)
 
-    def tree_percent(earlier, later, by_name=None):
-        (t0, before), (t1, after) = earlier, later
-        total = 0.0
-        for pid, (name, ticks) in after.items():
-            # A process that started in between counts from zero.
-            share = 100.0 * (ticks - before.get(pid, (name, 0))[1]) / CLOCK_TICKS / (t1 - t0)
-            total += share
-            if by_name is not None:
-                by_name[name] += share
-        return total
+    def at(seconds):
+        """The snapshot nearest to `seconds` after load."""
+        return min(snapshots, key=lambda s: abs(s[0] - load_at - seconds))
 
-    by_name = defaultdict(float)
-    idle = tree_percent(snapshots[0], snapshots[-1], by_name)
-    timeline = [tree_percent(a, b) for a, b in zip(snapshots, snapshots[1:])]
+    early_by_name, late_by_name = defaultdict(float), defaultdict(float)
+    early = cpu_percent(snapshots[0], at(early_end), early_by_name)
+    late = cpu_percent(at(late_start), at(late_end), late_by_name)
+    timeline = [cpu_percent(a, b) for a, b in zip(snapshots, snapshots[1:])]
+    rss_kb, pss_kb, rss_by_name = memory
     return {
-        "launch_s": launch,
+        "load_s": load_at - app.started_at,
+        "painted_s": painted.time - app.started_at,
         "rss_mb": rss_kb / 1024,
         "pss_mb": pss_kb / 1024,
-        "idle_cpu_pct": idle,
-        "idle_by_process": dict(by_name),
-        "idle_timeline": timeline,
+        "cpu_early_pct": early,
+        "cpu_late_pct": late,
+        "cpu_early_by_process": dict(early_by_name),
+        "cpu_late_by_process": dict(late_by_name),
+        "rss_by_process": {name: kb / 1024 for name, kb in rss_by_name.items()},
+        "timeline": timeline,
         "processes": len(snapshots[-1][1]),
     }
 
@@ -173,59 +244,137 @@ def check_alive(app, program):
         raise desktop.TestFailure(f"{program.name} exited early:\n{app.output()[-2000:]}")
 
 
+def app_renderer_setting(app_binary, env, timeout):
+    """WEBKIT_DISABLE_DMABUF_RENDERER as the application hands it to its engine processes."""
+    with desktop.App(app_binary, env=env) as app:
+        desktop.wait_for_request("/ready", since=app.started_at, timeout=timeout)
+        return tree_environment_value(app.pid, DMABUF_SWITCH)
+
+
 # --- Report -----------------------------------------------------------------
 
-METRICS = (("launch_s", "launch to ready (s)", "{:.3f}"),
+METRICS = (("load_s", "launch to load (s)", "{:.3f}"),
+           ("painted_s", "launch to painted (s)", "{:.3f}"),
            ("rss_mb", "memory, RSS summed (MB)", "{:.0f}"),
            ("pss_mb", "memory, PSS summed (MB)", "{:.0f}"),
-           ("idle_cpu_pct", "idle CPU (% of a core)", "{:.2f}"))
+           ("cpu_early_pct", "CPU 0-10 s after load (%)", "{:.2f}"),
+           ("cpu_late_pct", "CPU 15-25 s after load (%)", "{:.2f}"))
 
 
 def median(values):
+    values = list(values)
     return statistics.median(values) if values else float("nan")
 
 
+def medians(results, name):
+    return {key: median(r[key] for r in results[name]) for key, _, _ in METRICS}
+
+
+def by_process(results, name, key):
+    names = sorted({n for r in results[name] for n in r[key]})
+    parts = [f"{n} {median(r[key].get(n, 0.0) for r in results[name]):.1f}" for n in names]
+    return ", ".join(parts)
+
+
 def print_report(results, programs, label):
-    print(f"\n== {label}: medians of {len(results[programs[0].name])} runs each ==")
-    header = f"{'':28}" + "".join(f"{p.name:>12}" for p in programs) + f"{'app/bare':>12}"
-    print(header)
+    names = [p.name for p in programs]
+    runs = len(results[names[0]])
+    print(f"\n== {label}: medians of {runs} runs each ==")
+    print(f"{'':30}" + "".join(f"{n:>12}" for n in names)
+          + "".join(f"{'app/' + n:>16}" for n in names[1:]))
+    table = {n: medians(results, n) for n in names}
     for key, title, fmt in METRICS:
-        medians = [median([r[key] for r in results[p.name]]) for p in programs]
-        ratio = f"{medians[0] / medians[1]:.2f}" if medians[1] else "-"
-        print(f"{title:28}" + "".join(f"{fmt.format(m):>12}" for m in medians) + f"{ratio:>12}")
-    for p in programs:
-        names = sorted({n for r in results[p.name] for n in r["idle_by_process"]})
-        parts = []
-        for name in names:
-            value = median([r["idle_by_process"].get(name, 0.0) for r in results[p.name]])
-            parts.append(f"{name} {value:.2f}")
-        print(f"  idle CPU of {p.name} by process (% of a core): " + ", ".join(parts))
-    for p in programs:
-        seconds = min(len(r["idle_timeline"]) for r in results[p.name])
-        line = " ".join(f"{median([r['idle_timeline'][i] for r in results[p.name]]):.1f}"
-                        for i in range(seconds))
-        print(f"  idle CPU of {p.name} second by second (% of a core): {line}")
+        values = [table[n][key] for n in names]
+        ratios = [f"{values[0] / v:.2f}" if v else "-" for v in values[1:]]
+        print(f"{title:30}" + "".join(f"{fmt.format(v):>12}" for v in values)
+              + "".join(f"{r:>16}" for r in ratios))
+    for key, title in (("rss_by_process", "RSS (MB)"), ("cpu_early_by_process", "CPU 0-10 s (%)"),
+                       ("cpu_late_by_process", "CPU 15-25 s (%)")):
+        for n in names:
+            print(f"  {title} of {n} by process: {by_process(results, n, key)}")
+    for n in names:
+        seconds = min(len(r["timeline"]) for r in results[n])
+        line = " ".join(f"{median(r['timeline'][i] for r in results[n]):.1f}" for i in range(seconds))
+        print(f"  CPU of {n} second by second after load (%): {line}")
+    print_goals(table)
+
+
+def print_goals(table):
+    app = table["app"]
+
+    def verdict(ok):
+        return "met" if ok else "MISSED"
+
+    print("\ngoals for the application:")
+    if "chromium" in table:
+        limit = PAINTED_VS_CHROMIUM * table["chromium"]["painted_s"]
+        print(f"  launch to painted <= {PAINTED_VS_CHROMIUM} x chromium ({limit:.3f} s): "
+              f"{app['painted_s']:.3f} s, {verdict(app['painted_s'] <= limit)}")
+        limit = RSS_VS_CHROMIUM * table["chromium"]["rss_mb"]
+        print(f"  RSS <= {RSS_VS_CHROMIUM} x chromium ({limit:.0f} MB): {app['rss_mb']:.0f} MB, "
+              f"{verdict(app['rss_mb'] <= limit)}")
+    if "bare" in table:
+        painted = table["bare"]["painted_s"]
+        print(f"  launch to painted vs the bare engine, same settings: {app['painted_s'] / painted:.2f} x")
+        limit = table["bare"]["rss_mb"] + RSS_OVER_BARE_MB
+        print(f"  RSS <= bare + {RSS_OVER_BARE_MB:.0f} MB ({limit:.0f} MB): {app['rss_mb']:.0f} MB "
+              f"(+{app['rss_mb'] - table['bare']['rss_mb']:.0f} MB), {verdict(app['rss_mb'] <= limit)}")
+    print(f"  CPU 0-10 s after load <= {CPU_AFTER_LOAD_PCT} %: {app['cpu_early_pct']:.2f} %, "
+          f"{verdict(app['cpu_early_pct'] <= CPU_AFTER_LOAD_PCT)}")
+    print(f"  CPU 15-25 s after load <= {CPU_LATE_PCT} %: {app['cpu_late_pct']:.2f} %, "
+          f"{verdict(app['cpu_late_pct'] <= CPU_LATE_PCT)}")
+
+
+def load_average():
+    return " ".join(Path("/proc/loadavg").read_text().split()[:3])
+
+
+# --- Programs ---------------------------------------------------------------
+
+def chromium_command(binary, page):
+    command = [binary, f"--app={page}", "--window-size=1280,800", "--no-first-run",
+               "--no-default-browser-check", "--password-store=basic"]
+    # Chromium refuses to start as root with its sandbox on.
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    return command
+
+
+def make_programs(args, page, bare_env):
+    programs = [Program("app", [args.app]),
+                Program("bare", [args.bare, "--sandbox=on", page], bare_env),
+                Program("bare-nosbx", [args.bare, "--sandbox=off", page], bare_env)]
+    chromium = args.chromium or shutil.which("chromium")
+    if chromium and not args.no_chromium:
+        programs.append(Program("chromium", chromium_command(chromium, page)))
+    elif not args.no_chromium:
+        print("launch benchmark: chromium is not installed (bench/launch/setup installs it); "
+              "running without it", file=sys.stderr)
+    for item in args.compare:
+        name, path = item.split("=", 1)
+        programs.append(Program(name, [path]))
+    if args.only:
+        wanted = set(args.only.split(","))
+        programs = [p for p in programs if p.name in wanted or p.name == "app"]
+    return programs
 
 
 def parse_args():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--app", required=True, help="the application binary")
     parser.add_argument("--bare", required=True, help="the bare_window binary")
+    parser.add_argument("--chromium", help="the Chromium binary (default: chromium on PATH)")
+    parser.add_argument("--no-chromium", action="store_true", help="leave Chromium out")
+    parser.add_argument("--only", help="comma-separated programs to run besides the app, e.g. bare,chromium")
+    parser.add_argument("--compare", action="append", default=[], metavar="NAME=BINARY",
+                        help="another build of the application to run like it, e.g. before=/tmp/old-app")
     parser.add_argument("--runs", type=int, default=7, help="runs of each program (default 7)")
-    parser.add_argument("--idle-seconds", type=float, default=10.0)
-    parser.add_argument("--settle-seconds", type=float, default=2.0,
-                        help="wait after /ready before reading memory (default 2)")
-    parser.add_argument("--timeout", type=float, default=60.0, help="longest wait for /ready")
-    parser.add_argument("--sandbox", choices=("on", "off"), default="on",
-                        help="web-process sandbox of the bare window; the application always "
-                             "turns it on, so keep the default for a fair comparison")
-    parser.add_argument("--bare-compositing", choices=("default", "never"), default="default",
-                        help="hardware-acceleration policy of the bare window's view ('never' turns "
-                             "GL compositing off through WebKitSettings)")
-    parser.add_argument("--no-compositing", action="store_true",
-                        help="run both with WEBKIT_DISABLE_COMPOSITING_MODE=1")
+    parser.add_argument("--timeout", type=float, default=60.0, help="longest wait for the page")
+    parser.add_argument("--bare-renderer", choices=("auto", "default", "no-dmabuf"), default="auto",
+                        help="renderer of the bare windows: auto (the application's choice on this "
+                             "machine), default (the engine's) or no-dmabuf")
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
-                        help="extra environment for both programs")
+                        help="extra environment for the application only")
     parser.add_argument("--verbose", action="store_true", help="print every run")
     return parser.parse_args()
 
@@ -238,38 +387,47 @@ def main():
             print(f"launch benchmark: {path} is not an executable; build it first", file=sys.stderr)
             return 2
     page = os.environ["ZELVO_TEST_PANEL_ORIGIN"] + "/panel"
-    env = dict(item.split("=", 1) for item in args.env)
-    if args.no_compositing:
-        env["WEBKIT_DISABLE_COMPOSITING_MODE"] = "1"
-    programs = [Program("app", [args.app]),
-                Program("bare", [args.bare, f"--sandbox={args.sandbox}",
-                                 f"--compositing={args.bare_compositing}", page])]
+    print(f"launch benchmark: page {page}; load average {load_average()}", flush=True)
 
-    label = f"sandbox {args.sandbox}, page {page}"
-    if args.bare_compositing != "default":
-        label += f", bare window compositing {args.bare_compositing}"
-    if env:
-        label += ", env " + " ".join(f"{k}={v}" for k, v in sorted(env.items()))
-    print(f"launch benchmark: {label}; idle window {args.idle_seconds:g} s, "
-          f"settle {args.settle_seconds:g} s", flush=True)
+    app_env = dict(item.split("=", 1) for item in args.env)
+    # The first launch is not counted: it warms the disk cache and shows the
+    # application's renderer choice on this machine.
+    setting = app_renderer_setting(args.app, app_env, args.timeout)
+    if args.bare_renderer == "auto":
+        bare_env = {DMABUF_SWITCH: setting} if setting is not None else {}
+    elif args.bare_renderer == "no-dmabuf":
+        bare_env = {DMABUF_SWITCH: "1"}
+    else:
+        bare_env = {}
+    print(f"the application's engine runs with {DMABUF_SWITCH}={setting if setting is not None else '(unset)'}; "
+          f"bare windows with {bare_env or 'the engine default'}", flush=True)
+
+    programs = make_programs(args, page, bare_env)
+    programs[0].env = app_env
+    windows = (10.0, 15.0, 25.0)
+    label = "sandbox on for app and bare, off for bare-nosbx"
+    if app_env:
+        label += ", app env " + " ".join(f"{k}={v}" for k, v in sorted(app_env.items()))
 
     results = {p.name: [] for p in programs}
     for round_number in range(args.runs):
-        order = programs if round_number % 2 == 0 else programs[::-1]
+        shift = round_number % len(programs)
+        order = programs[shift:] + programs[:shift]
         for program in order:
             try:
-                result = measure(program, env, args.idle_seconds, args.settle_seconds, args.timeout)
+                result = measure(program, windows, args.timeout)
             except desktop.TestFailure as failure:
                 print(f"launch benchmark: run {round_number + 1} of {program.name} failed: {failure}",
                       file=sys.stderr)
                 return 1
             results[program.name].append(result)
             if args.verbose:
-                print(f"run {round_number + 1} {program.name:5} launch {result['launch_s']:.3f} s  "
-                      f"RSS {result['rss_mb']:.0f} MB  PSS {result['pss_mb']:.0f} MB  "
-                      f"idle CPU {result['idle_cpu_pct']:.2f} %  ({result['processes']} processes)",
-                      flush=True)
+                print(f"run {round_number + 1} {program.name:10} load {result['load_s']:.3f} s  "
+                      f"painted {result['painted_s']:.3f} s  RSS {result['rss_mb']:.0f} MB  "
+                      f"PSS {result['pss_mb']:.0f} MB  CPU {result['cpu_early_pct']:.2f} % / "
+                      f"{result['cpu_late_pct']:.2f} %  ({result['processes']} processes)", flush=True)
     print_report(results, programs, label)
+    print(f"\nload average at the end: {load_average()}")
     return 0
 
 

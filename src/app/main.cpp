@@ -1,11 +1,22 @@
 // The process entry: takes no arguments of its own (the shell's services read
 // the command line) and hands over to start-up. The exit code is the one the
 // application asked for when it ended.
+//
+// This launcher links GIO and nothing heavier: a later launch ends here,
+// handed to the running copy, before GTK, the web engine or the GL stack are
+// even loaded; a first copy loads the application module and runs it.
 
-#include "core/startup.h"
-#include "shell/gtk/gtk_shell.h"
+#include "app_module_loader.h"
+#include "core/build_info.h"
+#include "shell/gtk/launch_forwarding.h"
+#include "shell/gtk/renderer_choice.h"
 
 int main(int argc, char** argv) {
-  auto builder = zelvo::shell::gtk::make_builder(argc, argv);
-  return zelvo::start(*builder);
+  // While the process still has one thread: the engine reads the choice
+  // from the environment of this process and of those it starts.
+  zelvo::shell::gtk::choose_web_renderer();
+  if (zelvo::shell::gtk::forward_to_running_copy(zelvo::build_info::kBundleIdentifier, argc, argv) ==
+      zelvo::shell::gtk::LaunchOutcome::Forwarded)
+    return 0;
+  return zelvo::app::run_app_module(argc, argv);
 }

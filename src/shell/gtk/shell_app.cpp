@@ -191,6 +191,13 @@ gboolean ShellApp::on_unix_signal(gpointer self) {
 }
 
 void ShellApp::request_exit(int code) {
+  // Window-system events already sent (a move, a resize, a maximize) are
+  // handled before the loop ends, so that the state saved at exit is the one
+  // on screen even when painting kept the main thread busy until now.
+  while (GdkEvent* event = gdk_event_get()) {
+    gtk_main_do_event(event);
+    gdk_event_free(event);
+  }
   run_state_.request_exit(code);
   g_application_quit(G_APPLICATION(application_.get()));
 }
