@@ -8,7 +8,8 @@ on a click, the way a video player does, or enters and leaves it in a loop.
 1. The page's element goes full screen; SIGTERM ends the run. The file does
    not say full screen and keeps the normal geometry.
 2. The next run opens normal, at that geometry. Escape ends an element's full
-   screen; F11 makes the window full screen and Escape leaves it; F11 again,
+   screen, and so does F11; F11 makes the window full screen and Escape
+   leaves it; F11 again,
    then an element's full screen and its end leave the window in the user's
    full screen; so does a loop of enter and leave. SIGTERM: the file says
    full screen, with the normal geometry.
@@ -85,6 +86,11 @@ def element_full_screen(window):
     return clicked
 
 
+def wait_element_left(since, what):
+    desktop.wait_until(lambda: ("tela-cheia", "nenhum") in reports.reports(since=since), 10,
+                       what=f"the page's element to leave full screen {what}")
+
+
 def entry_geometry(entry):
     return (entry.get("x"), entry.get("y"), entry.get("width"), entry.get("height"))
 
@@ -115,10 +121,13 @@ def run_user_full_screen(binary, env, normal):
 
         since = element_full_screen(window)
         key("Escape")
+        wait_element_left(since, "on Escape")
         wait_full_screen(window, False, "after Escape in the element's full screen")
-        check(reports.report_of("tela-cheia", since=since) == "elemento" and
-              ("tela-cheia", "nenhum") in reports.reports(since=since),
-              "the page did not see its element leave full screen")
+
+        since = element_full_screen(window)
+        key("F11")
+        wait_element_left(since, "on F11")
+        wait_full_screen(window, False, "after F11 in the element's full screen")
 
         key("F11")
         wait_full_screen(window, True, "after F11")
@@ -129,8 +138,7 @@ def run_user_full_screen(binary, env, normal):
         wait_full_screen(window, True, "after a second F11")
         since = element_full_screen(window)
         key("Escape")
-        desktop.wait_until(lambda: ("tela-cheia", "nenhum") in reports.reports(since=since), 10,
-                           what="the page's element to leave full screen")
+        wait_element_left(since, "on Escape in the user's full screen")
         wait_full_screen(window, True, "after the element left the user's full screen")
 
         clicked = time.monotonic()

@@ -176,7 +176,7 @@ TEST_F(WindowHooks, PopupsWithoutARequestedSizeOpenAtTheDefaultSize) {
     };
     auto window = app.create_window(description);
     ASSERT_TRUE(window.ok());
-    ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete'"));
+    ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete' && document.title === 'first'"));
     allow_scripted_popups(app, window.value());
 
     const shell::PhysicalSize expected{shell::gtk::kDefaultInnerWidth, shell::gtk::kDefaultInnerHeight};
@@ -218,7 +218,9 @@ TEST_F(WindowHooks, APageClosingAWindowOfItsOwnIsACloseRequest) {
     auto created = app.create_window(description);
     ASSERT_TRUE(created.ok());
     auto window = created.value();
-    ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete'"));
+    // The page itself, not the blank document before it: a close from that
+    // one would stop the page's load.
+    ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete' && document.title === 'first'"));
     // WebKit lets a page close its window only while it has one history entry.
     ASSERT_EQ(run_js(window, "return history.length;").value_or(nlohmann::json()), 1);
     auto count = [&] {
