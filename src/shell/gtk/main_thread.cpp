@@ -6,7 +6,12 @@ namespace zelvo::shell::gtk {
 
 MainThread::MainThread() : owner_(std::this_thread::get_id()) {}
 
-MainThread::~MainThread() = default;
+MainThread::~MainThread() {
+  // Finalizers that nobody ran are dropped unrun off the main thread: an
+  // object leaked at the end of the process is better than one destroyed on
+  // the wrong thread.
+  if (is_current()) finalize_leftovers();
+}
 
 bool MainThread::post(std::function<void()> task) {
   if (is_current()) {
@@ -66,6 +71,30 @@ void MainThread::drain() {
     }
     task.run();
   }
+}
+
+void MainThread::finalize(std::function<void()> finalizer) {
+  if (is_current()) {
+    finalizer();
+    return;
+  }
+  // Queued like any task; if the queue is closed before or after this, the
+  // finalizer waits for finalize_leftovers() instead of being dropped.
+  auto shared = std::make_shared<std::function<void()>>(std::move(finalizer));
+  auto keep = [this, shared] {
+    std::lock_guard lock(mutex_);
+    leftover_finalizers_.push_back(std::move(*shared));
+  };
+  if (!enqueue([shared] { (*shared)(); }, keep)) keep();
+}
+
+void MainThread::finalize_leftovers() {
+  std::vector<std::function<void()>> finalizers;
+  {
+    std::lock_guard lock(mutex_);
+    finalizers.swap(leftover_finalizers_);
+  }
+  for (auto& finalizer : finalizers) finalizer();
 }
 
 void MainThread::close() {

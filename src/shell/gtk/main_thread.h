@@ -5,6 +5,8 @@
 // thread is queued, run on the main thread in the order sent, and the caller
 // waits for its answer. Once the loop has ended the queue is closed: waiting
 // callers and later calls get an error at once instead of waiting forever.
+// It is also where objects of the main thread that another thread lets go of
+// are destroyed (finalize).
 
 #include <condition_variable>
 #include <deque>
@@ -15,6 +17,7 @@
 #include <thread>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/result.h"
 
@@ -69,6 +72,14 @@ class MainThread : public std::enable_shared_from_this<MainThread> {
   // must not run inside the current callback.
   bool post_later(std::function<void()> task);
 
+  // Runs `finalizer`, which destroys objects of the main thread, there: at
+  // once on the main thread, queued from another one. Once the queue is
+  // closed, a finalizer from another thread waits for finalize_leftovers().
+  void finalize(std::function<void()> finalizer);
+
+  // Runs the finalizers that came after close(). Main thread only.
+  void finalize_leftovers();
+
   // Ends the queue: pending calls are answered with an error, later ones are
   // refused. Main thread only.
   void close();
@@ -86,6 +97,7 @@ class MainThread : public std::enable_shared_from_this<MainThread> {
   std::thread::id owner_;
   std::mutex mutex_;
   std::deque<Task> queue_;
+  std::vector<std::function<void()>> leftover_finalizers_;
   bool drain_scheduled_ = false;
   bool closed_ = false;
   // Keeps this object alive while a drain is scheduled on the main context.

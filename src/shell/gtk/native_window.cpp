@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "shell/gtk/display_session.h"
+#include "shell/gtk/resize_bands.h"
 #include "shell/gtk/window_buttons.h"
 
 namespace zelvo::shell::gtk {
@@ -27,9 +28,13 @@ NativeWindow::NativeWindow(Events& events, const WindowDescription& description,
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, description.title.c_str());
   gtk_window_set_role(window_, description.label.c_str());
+  // Without a size of its own the window would take the web view's natural
+  // size, a few pixels.
   if (description.inner_size)
     gtk_window_set_default_size(window_, static_cast<int>(std::lround(description.inner_size->width)),
                                 static_cast<int>(std::lround(description.inner_size->height)));
+  else
+    gtk_window_set_default_size(window_, kDefaultInnerWidth, kDefaultInnerHeight);
   if (description.min_inner_size) {
     GdkGeometry geometry{};
     geometry.min_width = static_cast<int>(std::lround(description.min_inner_size->width));
@@ -42,13 +47,15 @@ NativeWindow::NativeWindow(Events& events, const WindowDescription& description,
 
   if (description.title_bar_style == TitleBarStyle::Overlay) {
     // No title bar: the page reaches the top edge and the window buttons
-    // float over it.
+    // float over it. Without a frame, the edges and corners are resized
+    // through bands of our own.
     gtk_window_set_decorated(window_, FALSE);
     GtkWidget* overlay = gtk_overlay_new();
     gtk_container_add(GTK_CONTAINER(overlay), view);
     GtkWidget* buttons =
         make_window_buttons(window_, overlay, place_window_buttons(description.traffic_light_position));
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), buttons);
+    resize_bands_ = std::make_unique<ResizeBands>(window_, GTK_OVERLAY(overlay));
     gtk_container_add(GTK_CONTAINER(window_), overlay);
   } else {
     gtk_container_add(GTK_CONTAINER(window_), view);
@@ -71,7 +78,9 @@ NativeWindow::NativeWindow(Events& events, const WindowDescription& description,
 
 NativeWindow::~NativeWindow() {
   // No events from a window whose owner is going away.
+  if (close_source_ != 0) g_source_remove(std::exchange(close_source_, 0));
   connections_.clear();
+  resize_bands_.reset();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
 }
 
@@ -82,6 +91,30 @@ void NativeWindow::present_first() {
 
 void NativeWindow::destroy() {
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+void NativeWindow::request_close() {
+  // Handled from the loop, out of the caller's callback (the engine's, for a
+  // page's window.close()), and once for a burst of requests.
+  if (!window_ || close_source_ != 0) return;
+  close_source_ = g_idle_add(&NativeWindow::on_close_requested, this);
+}
+
+gboolean NativeWindow::on_close_requested(gpointer self) {
+  auto* native = static_cast<NativeWindow*>(self);
+  native->close_source_ = 0;
+  GdkWindow* surface = native->window_ ? gtk_widget_get_window(GTK_WIDGET(native->window_)) : nullptr;
+  if (!surface) return G_SOURCE_REMOVE;
+  // The event that the close button (gtk_window_close) and the window
+  // manager deliver: delete-event asks the owner, and GTK's default handler
+  // destroys the window unless the close was prevented. This object may be
+  // gone once the event has been handled.
+  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  event->any.window = GDK_WINDOW(g_object_ref(surface));
+  event->any.send_event = TRUE;
+  gtk_main_do_event(event);
+  gdk_event_free(event);
+  return G_SOURCE_REMOVE;
 }
 
 // --- queries ---------------------------------------------------------------
@@ -192,6 +225,7 @@ gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* native = static_cast<NativeWindow*>(self);
   native->window_ = nullptr;
+  if (native->close_source_ != 0) g_source_remove(std::exchange(native->close_source_, 0));
   // The owner may go away in this call, and this object with it.
   native->events_.native_destroyed();
 }

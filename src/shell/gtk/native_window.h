@@ -7,6 +7,7 @@
 
 #include <gtk/gtk.h>
 
+#include <memory>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -19,6 +20,13 @@
 #include "shell/window.h"
 
 namespace zelvo::shell::gtk {
+
+class ResizeBands;
+
+// The inner size of a window whose description gives none, in logical
+// pixels, until something asks for another.
+inline constexpr int kDefaultInnerWidth = 800;
+inline constexpr int kDefaultInnerHeight = 600;
 
 class NativeWindow {
  public:
@@ -50,6 +58,10 @@ class NativeWindow {
   void present_first();
   // Closes the window without asking.
   void destroy();
+  // Asks to close the window, as its close button does: the request reaches
+  // the owner as WindowCloseRequested, and the window closes unless it is
+  // prevented. Requests made before the first is handled count as one.
+  void request_close();
 
   // The calls below need the window to exist.
   bool is_visible() const;
@@ -72,6 +84,7 @@ class NativeWindow {
  private:
   void remember_position();
 
+  static gboolean on_close_requested(gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
@@ -81,6 +94,8 @@ class NativeWindow {
   Events& events_;
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
   std::vector<SignalConnection> connections_;
+  std::unique_ptr<ResizeBands> resize_bands_;
+  guint close_source_ = 0;
 
   // The window manager re-centres a window that is shown again, so the
   // position is kept here while the window is hidden.

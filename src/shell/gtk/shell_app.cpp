@@ -46,6 +46,7 @@ ShellApp::~ShellApp() {
     tasks = std::move(tasks_);
   }
   tasks.reset();
+  main_thread_->finalize_leftovers();
   destroy_windows();
   downloads_.reset();
   connections_.clear();
@@ -137,6 +138,8 @@ int ShellApp::run(RunEventHandler handler) {
     tasks = std::move(tasks_);
   }
   tasks.reset();
+  // Windows whose last handle a task let go of after the loop ended.
+  main_thread_->finalize_leftovers();
 
   if (run_state_.ready() && window_state_) window_state_->save();
   if (held_) {
@@ -225,6 +228,10 @@ void ShellApp::before_first_show(WebWindow& window) {
   if (!window_state_ || !window.gtk_window()) return;
   window_state_->apply(window.gtk_window(), window.label());
   window_state_->track(window.gtk_window(), window.label());
+}
+
+void ShellApp::full_screen_chosen(const WebWindow& window, bool full_screen) {
+  if (window_state_) window_state_->remember_full_screen(window.label(), full_screen);
 }
 
 void ShellApp::destroy_windows() {

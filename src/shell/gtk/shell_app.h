@@ -77,6 +77,9 @@ class ShellApp final : public shell::App {
   void forget_window(const WebWindow& window);
   // Restores and starts tracking the window's stored state, when it has one.
   void before_first_show(WebWindow& window);
+  // The user made the window full screen, or left it: what window-state
+  // storage remembers (a page element's full screen never is).
+  void full_screen_chosen(const WebWindow& window, bool full_screen);
   std::shared_ptr<WebWindow> window_for_view(WebKitWebView* view) const;
   Status set_badge(Badge badge);
 

@@ -92,7 +92,16 @@ void WebViewHooks::on_ready_to_show(WebKitWebView* view, gpointer self) {
   gtk_window_present(native);
 }
 
-void WebViewHooks::on_close(WebKitWebView*, gpointer self) { static_cast<WebViewHooks*>(self)->window_.destroy(); }
+void WebViewHooks::on_close(WebKitWebView*, gpointer self) {
+  auto& window = static_cast<WebViewHooks*>(self)->window_;
+  // A popup belongs to the page that opened it and may close itself. Any
+  // other window belongs to the application: the page's window.close()
+  // only asks, as the close button does, and the answer may be no.
+  if (window.is_popup())
+    window.destroy();
+  else
+    window.request_close();
+}
 
 void WebViewHooks::on_title(GObject*, GParamSpec*, gpointer self) {
   auto& window = static_cast<WebViewHooks*>(self)->window_;

@@ -4,7 +4,8 @@
 // go on (and which responses become downloads), whether a page's new-window
 // request gets a popup (shown once the engine says it is ready, with the
 // geometry the page asked for), the page's title, and a page closing its own
-// window. Main thread only.
+// window (a popup closes; any other window is asked to, like its close
+// button asks). Main thread only.
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

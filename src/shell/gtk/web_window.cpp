@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "shell/gtk/full_screen_keys.h"
 #include "shell/gtk/invoke_channel.h"
 #include "shell/gtk/load_recovery.h"
 #include "shell/gtk/media_permissions.h"
@@ -11,6 +12,7 @@
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/web_view_hooks.h"
 #include "shell/gtk/window_drag.h"
+#include "shell/gtk/window_full_screen.h"
 
 namespace zelvo::shell::gtk {
 
@@ -27,7 +29,13 @@ auto WebWindow::on_main(F&& task) {
 }
 
 Result<std::shared_ptr<WebWindow>> WebWindow::create(ShellApp& app, WindowDescription description) {
-  std::shared_ptr<WebWindow> window(new WebWindow(app, std::move(description)));
+  // Handles travel to the task runtime's workers, and one of them may be the
+  // last to let go. The window's GTK and WebKit objects may only be touched
+  // on the main thread, so that is where the window is destroyed.
+  std::shared_ptr<WebWindow> window(new WebWindow(app, std::move(description)),
+                                    [main_thread = app.main_thread()](WebWindow* doomed) {
+                                      main_thread->finalize([doomed] { delete doomed; });
+                                    });
   if (auto built = window->build(); !built) return built.error();
   return window;
 }
@@ -38,6 +46,8 @@ WebWindow::WebWindow(ShellApp& app, WindowDescription description)
 WebWindow::~WebWindow() {
   // The parts stop listening before the native window goes, so that its end
   // reaches nobody.
+  full_screen_keys_.reset();
+  full_screen_.reset();
   recovery_.reset();
   media_.reset();
   printing_.reset();
@@ -112,6 +122,10 @@ Status WebWindow::build() {
   // A popup belongs to its opener's page; a window of its own keeps its page
   // coming back.
   if (!popup_) recovery_ = std::make_unique<LoadRecovery>(*this, web_view_);
+  full_screen_ = std::make_unique<WindowFullScreen>(native_->gtk_window(), web_view_, [this](bool full_screen) {
+    app_->full_screen_chosen(*this, full_screen);
+  });
+  full_screen_keys_ = std::make_unique<FullScreenKeys>(native_->gtk_window(), *full_screen_);
   return {};
 }
 
@@ -129,6 +143,10 @@ void WebWindow::open() {
 
 void WebWindow::destroy() {
   if (native_) native_->destroy();
+}
+
+void WebWindow::request_close() {
+  if (native_) native_->request_close();
 }
 
 // --- the native window's events ----------------------------------------------

@@ -6,8 +6,12 @@
 // parts it assembles, one job each: the native window (NativeWindow), the
 // command channel (InvokeChannel), the web view's hooks (WebViewHooks), the
 // title-bar gestures (WindowDrag), printing (PagePrinting), camera and
-// microphone requests (MediaPermissions) and, for a window of its own, the
-// recovery from failed loads and crashed pages (LoadRecovery).
+// microphone requests (MediaPermissions), full screen (WindowFullScreen,
+// FullScreenKeys) and, for a window of its own, the recovery from failed loads
+// and crashed pages (LoadRecovery).
+//
+// The object is always destroyed on the main thread, whichever thread lets go
+// of the last handle (see create()).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -31,6 +35,8 @@ class WindowDrag;
 class PagePrinting;
 class MediaPermissions;
 class LoadRecovery;
+class WindowFullScreen;
+class FullScreenKeys;
 
 class WebWindow final : public shell::Window,
                         public std::enable_shared_from_this<WebWindow>,
@@ -76,6 +82,8 @@ class WebWindow final : public shell::Window,
   const std::shared_ptr<MainThread>& main_thread() const { return main_thread_; }
   // The opener's view, for a window made for a page's new-window request.
   WebKitWebView* opener() const;
+  // Whether the window was made for a page's new-window request.
+  bool is_popup() const { return popup_; }
   // Whether the page at `page_url` may run `command` in this window now.
   bool page_may(std::string_view command, std::string_view page_url) const;
   // Whether the view shows the application's own page (the error page of a
@@ -89,6 +97,9 @@ class WebWindow final : public shell::Window,
 
   // Closes the native window without asking; main thread only.
   void destroy();
+  // Asks to close the native window, as its close button does; main thread
+  // only.
+  void request_close();
 
  private:
   WebWindow(ShellApp& app, WindowDescription description);
@@ -115,6 +126,8 @@ class WebWindow final : public shell::Window,
   std::unique_ptr<PagePrinting> printing_;
   std::unique_ptr<MediaPermissions> media_;
   std::unique_ptr<LoadRecovery> recovery_;
+  std::unique_ptr<WindowFullScreen> full_screen_;
+  std::unique_ptr<FullScreenKeys> full_screen_keys_;
 };
 
 }  // namespace zelvo::shell::gtk

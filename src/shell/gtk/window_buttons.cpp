@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "shell/gtk/window_full_screen.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace zelvo::shell::gtk {
@@ -50,7 +51,10 @@ void on_close_clicked(GtkButton*, gpointer window) {
 void on_minimize_clicked(GtkButton*, gpointer window) { gtk_window_iconify(GTK_WINDOW(window)); }
 
 void on_zoom_clicked(GtkButton*, gpointer window) {
-  if (gtk_window_is_maximized(GTK_WINDOW(window)))
+  // In full screen the button leaves it, whoever asked for it.
+  if (is_full_screen(GTK_WINDOW(window)))
+    gtk_window_unfullscreen(GTK_WINDOW(window));
+  else if (gtk_window_is_maximized(GTK_WINDOW(window)))
     gtk_window_unmaximize(GTK_WINDOW(window));
   else
     gtk_window_maximize(GTK_WINDOW(window));
@@ -60,19 +64,33 @@ void on_state_flags_changed(GtkWidget*, GtkStateFlags, gpointer overlay) {
   gtk_widget_queue_draw(GTK_WIDGET(overlay));
 }
 
-GtkWidget* make_button(const char* style_class, const char* tooltip, GCallback on_clicked, GtkWindow* window,
-                       GtkWidget* overlay) {
+struct WindowButton {
+  const char* style_class;
+  const char* accessible_name;
+  void (*on_clicked)(GtkButton*, gpointer window);
+};
+
+// Left to right.
+constexpr WindowButton kWindowButtons[] = {
+    {"close", "Fechar", &on_close_clicked},
+    {"minimize", "Minimizar", &on_minimize_clicked},
+    {"zoom", "Zoom", &on_zoom_clicked},
+};
+
+GtkWidget* make_button(const WindowButton& kind, GtkWindow* window, GtkWidget* overlay) {
   GtkWidget* button = gtk_button_new();
   gtk_widget_set_size_request(button, kWindowButtonSize, kWindowButtonSize);
   gtk_widget_set_can_focus(button, FALSE);
-  gtk_widget_set_tooltip_text(button, tooltip);
-  gtk_widget_set_name(button, style_class);
+  // No tooltip: over the web view GTK's tooltip window came up as an empty
+  // box. Screen readers read the accessible name instead.
+  atk_object_set_name(gtk_widget_get_accessible(button), kind.accessible_name);
+  gtk_widget_set_name(button, kind.style_class);
   GtkStyleContext* style = gtk_widget_get_style_context(button);
   gtk_style_context_add_class(style, "zelvo-window-button");
-  gtk_style_context_add_class(style, style_class);
+  gtk_style_context_add_class(style, kind.style_class);
   // The buttons live as long as the window; their handlers need no
   // disconnection of their own.
-  g_signal_connect(button, "clicked", on_clicked, window);
+  g_signal_connect(button, "clicked", G_CALLBACK(kind.on_clicked), window);
   g_signal_connect(button, "state-flags-changed", G_CALLBACK(on_state_flags_changed), overlay);
   return button;
 }
@@ -96,13 +114,8 @@ GtkWidget* make_window_buttons(GtkWindow* window, GtkWidget* overlay, ButtonRowP
   gtk_widget_set_valign(row, GTK_ALIGN_START);
   gtk_widget_set_margin_start(row, placement.left);
   gtk_widget_set_margin_top(row, placement.top);
-  gtk_box_pack_start(GTK_BOX(row), make_button("close", "Fechar", G_CALLBACK(on_close_clicked), window, overlay),
-                     FALSE, FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row),
-                     make_button("minimize", "Minimizar", G_CALLBACK(on_minimize_clicked), window, overlay), FALSE,
-                     FALSE, 0);
-  gtk_box_pack_start(GTK_BOX(row), make_button("zoom", "Zoom", G_CALLBACK(on_zoom_clicked), window, overlay),
-                     FALSE, FALSE, 0);
+  for (const auto& kind : kWindowButtons)
+    gtk_box_pack_start(GTK_BOX(row), make_button(kind, window, overlay), FALSE, FALSE, 0);
   return row;
 }
 

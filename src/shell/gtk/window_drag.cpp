@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/gtk/native_window.h"
+#include "shell/gtk/window_full_screen.h"
 
 namespace zelvo::shell::gtk {
 
@@ -58,7 +59,10 @@ bool WindowDrag::primary_button_held() const {
 void WindowDrag::toggle_maximize() {
   GtkWindow* window = native_.gtk_window();
   if (!window) return;
-  if (gtk_window_is_maximized(window))
+  // In full screen, the double click leaves it, as the zoom button does.
+  if (is_full_screen(window))
+    gtk_window_unfullscreen(window);
+  else if (gtk_window_is_maximized(window))
     gtk_window_unmaximize(window);
   else
     gtk_window_maximize(window);

@@ -36,6 +36,7 @@ struct WindowStateStore::Tracked {
   GtkWindow* window;
   std::string label;
   bool fullscreen = false;
+  bool chosen_fullscreen = false;  // the user's choice, not a page element's
   // The normal geometry seen in the last configure event, waiting to settle.
   std::optional<WindowState> pending;
   guint capture_source = 0;
@@ -71,7 +72,7 @@ constexpr guint kSettleMs = 250;
 // Takes the flags: maximized, full-screen, decorations.
 void capture_flags(const Tracked& tracked, WindowState& state) {
   state.maximized = gtk_window_is_maximized(tracked.window);
-  state.fullscreen = tracked.fullscreen;
+  state.fullscreen = tracked.chosen_fullscreen;
   state.decorated = gtk_window_get_decorated(tracked.window);
 }
 
@@ -189,6 +190,7 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
   if (!window || !accepts(label)) return;
   auto tracked = std::make_unique<Tracked>(*this, window, label);
   if (auto known = states_.find(label); known != states_.end()) tracked->fullscreen = known->second.fullscreen;
+  tracked->chosen_fullscreen = tracked->fullscreen;
 
   auto on_configure = +[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
     capture_when_settled(*static_cast<Tracked*>(data));
@@ -222,6 +224,12 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
       SignalConnection(window, "window-state-event", G_CALLBACK(on_state_change), tracked.get(), G_CONNECT_AFTER);
   tracked->destroy = SignalConnection(window, "destroy", G_CALLBACK(on_destroy), tracked.get());
   tracked_.push_back(std::move(tracked));
+}
+
+void WindowStateStore::remember_full_screen(std::string_view label, bool full_screen) {
+  for (auto& tracked : tracked_)
+    if (tracked->label == label) tracked->chosen_fullscreen = full_screen;
+  if (auto found = states_.find(label); found != states_.end()) found->second.fullscreen = full_screen;
 }
 
 void WindowStateStore::save() {

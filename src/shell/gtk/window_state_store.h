@@ -47,6 +47,10 @@ class WindowStateStore {
   // disturb the exit.
   void save();
 
+  // The user's full-screen choice for the window, which is what is
+  // remembered as its full screen: a page element's full screen is not.
+  void remember_full_screen(std::string_view label, bool full_screen);
+
   // What is remembered for the label right now.
   std::optional<WindowState> remembered(std::string_view label) const;
 

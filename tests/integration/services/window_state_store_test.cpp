@@ -147,6 +147,47 @@ TEST_F(WindowStateStoreTest, AppliesMaximizedAndKeepsTheNormalSizeForLater) {
       << size_of(window.get()).first << "x" << size_of(window.get()).second;
 }
 
+TEST_F(WindowStateStoreTest, FullScreenIsRememberedAsTheUserChoseItNotAsTheWindowIs) {
+  WindowStateStore store(file_, only_main);
+  auto window = new_window();
+  gtk_window_move(GTK_WINDOW(window.get()), 70, 50);
+  store.track(GTK_WINDOW(window.get()), "main");
+  gtk_widget_show(window.get());
+  ASSERT_TRUE(spin_until([&] { return shown(window.get()) && store.remembered("main").has_value(); }));
+  auto full_screen = [&] {
+    GdkWindow* native = gtk_widget_get_window(window.get());
+    return native && (gdk_window_get_state(native) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  };
+  auto saved = [&] {
+    store.save();
+    return read_window_state_file(file_, only_main).at("main");
+  };
+
+  // Full screen that nobody chose (a page's element, say) is not remembered,
+  // and its geometry does not replace the normal one.
+  gtk_window_fullscreen(GTK_WINDOW(window.get()));
+  ASSERT_TRUE(spin_until([&] { return full_screen() && size_of(window.get()).first > 400; }));
+  spin_until([] { return false; }, 400ms);
+  EXPECT_FALSE(saved().fullscreen);
+  EXPECT_EQ(saved().size, (LogicalSize{400, 300}));
+
+  // The user's choice is, whatever the window is at the moment.
+  store.remember_full_screen("main", true);
+  EXPECT_TRUE(store.remembered("main")->fullscreen);
+  EXPECT_TRUE(saved().fullscreen);
+  EXPECT_EQ(saved().size, (LogicalSize{400, 300}));
+  gtk_window_unfullscreen(GTK_WINDOW(window.get()));
+  ASSERT_TRUE(spin_until([&] { return !full_screen(); }));
+  spin_until([] { return false; }, 400ms);
+  EXPECT_TRUE(saved().fullscreen) << "leaving full screen is the user's to report";
+  store.remember_full_screen("main", false);
+  EXPECT_FALSE(saved().fullscreen);
+
+  // Other labels are not remembered at all.
+  store.remember_full_screen("backoffice", true);
+  EXPECT_FALSE(store.remembered("backoffice").has_value());
+}
+
 TEST_F(WindowStateStoreTest, APositionOnNoPresentDisplayIsNotApplied) {
   write_states({{"main", placed(40000, 30000, 500, 300)}});
   WindowStateStore store(file_, only_main);

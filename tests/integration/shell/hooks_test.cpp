@@ -1,15 +1,20 @@
 // The per-window hooks: navigation decisions, new-window requests (each
-// request asks the hook exactly once, popups keep their opener), and titles.
+// request asks the hook exactly once, popups keep their opener and get a
+// default size when the page asks for none), titles, and a page's
+// window.close() (a popup closes, any other window is asked to).
 
 #include <gtest/gtest.h>
 #include <webkit2/webkit2.h>
 
 #include <atomic>
 #include <mutex>
+#include <thread>
+#include <variant>
 #include <vector>
 
 #include "../page_scripts/local_http_server.h"
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/native_window.h"
 #include "shell/gtk/web_window.h"
 #include "shell_harness.h"
 
@@ -149,6 +154,103 @@ TEST_F(WindowHooks, EveryNewWindowRequestAsksOnceAndPopupsKeepTheirOpener) {
     std::lock_guard lock(mutex);
     EXPECT_EQ(requests, (std::vector<std::string>{page("/child"), page("/child"), page("/child")}));
     EXPECT_EQ(popups.load(), 2);
+  });
+}
+
+TEST_F(WindowHooks, PopupsWithoutARequestedSizeOpenAtTheDefaultSize) {
+  std::atomic<int> popups{0};
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  run_app(*builder, test_config(nullptr), [&](shell::gtk::ShellApp& app) {
+    shell::WindowDescription description;
+    description.label = "main";
+    description.url = page("/page");
+    description.inner_size = shell::LogicalSize{1000, 700};
+    description.on_new_window = [&](shell::NewWindowRequest request) -> shell::WindowHandle {
+      shell::WindowDescription popup;
+      popup.label = "popup-" + std::to_string(++popups);
+      popup.position = request.position;
+      popup.inner_size = request.size;
+      popup.configuration = request.configuration;
+      auto created = app.create_window(popup);
+      return created.ok() ? created.value() : nullptr;
+    };
+    auto window = app.create_window(description);
+    ASSERT_TRUE(window.ok());
+    ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete' && document.title === 'first'"));
+    allow_scripted_popups(app, window.value());
+
+    const shell::PhysicalSize expected{shell::gtk::kDefaultInnerWidth, shell::gtk::kDefaultInnerHeight};
+    auto size_of = [&](const char* label) {
+      auto popup = app.get_window(label);
+      return popup ? popup->inner_size().value_or(shell::PhysicalSize{}) : shell::PhysicalSize{};
+    };
+    // window.open without features, then a target=_blank link.
+    ASSERT_TRUE(run_js(window.value(), "window.open('" + page("/child") + "'); return true;").ok());
+    ASSERT_TRUE(wait_until([&] { return app.get_window("popup-1") != nullptr; }));
+    ASSERT_TRUE(wait_for_js(app.get_window("popup-1"), "document.title === 'child'"));
+    EXPECT_TRUE(wait_until([&] { return size_of("popup-1") == expected; }))
+        << size_of("popup-1").width << "x" << size_of("popup-1").height;
+
+    ASSERT_TRUE(run_js(window.value(), "document.getElementById('blank').click(); return true;").ok());
+    ASSERT_TRUE(wait_until([&] { return app.get_window("popup-2") != nullptr; }));
+    ASSERT_TRUE(wait_for_js(app.get_window("popup-2"), "document.title === 'child'"));
+    EXPECT_TRUE(wait_until([&] { return size_of("popup-2") == expected; }))
+        << size_of("popup-2").width << "x" << size_of("popup-2").height;
+  });
+}
+
+TEST_F(WindowHooks, APageClosingAWindowOfItsOwnIsACloseRequest) {
+  std::mutex mutex;
+  std::vector<std::string> closes;
+  std::atomic<bool> prevent{true};
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  builder->set_window_event_listener([&](shell::App&, shell::Window& window, const shell::WindowEvent& event) {
+    if (const auto* close = std::get_if<shell::WindowCloseRequested>(&event)) {
+      std::lock_guard lock(mutex);
+      closes.push_back(window.label());
+      if (prevent) close->prevent();
+    }
+  });
+  run_app(*builder, test_config(nullptr), [&](shell::gtk::ShellApp& app) {
+    shell::WindowDescription description;
+    description.label = "main";
+    description.url = page("/page");
+    auto created = app.create_window(description);
+    ASSERT_TRUE(created.ok());
+    auto window = created.value();
+    // The page itself, not the blank document before it: a close from that
+    // one would stop the page's load.
+    ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete' && document.title === 'first'"));
+    // WebKit lets a page close its window only while it has one history entry.
+    ASSERT_EQ(run_js(window, "return history.length;").value_or(nlohmann::json()), 1);
+    auto count = [&] {
+      std::lock_guard lock(mutex);
+      return closes.size();
+    };
+
+    // Prevented: the window and its page stay.
+    ASSERT_TRUE(run_js(window, "window.close(); return true;").ok());
+    ASSERT_TRUE(wait_until([&] { return count() == 1; }));
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(app.get_window("main"), window);
+    EXPECT_EQ(run_js(window, "return document.title;").value_or(nlohmann::json()), "first");
+
+    // A burst of closes asks again and again, and each answer is no.
+    ASSERT_TRUE(run_js(window, "for (let i = 0; i < 300; i++) window.close(); return true;").ok());
+    ASSERT_TRUE(wait_until([&] { return count() >= 2; }));
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(app.get_window("main"), window);
+    EXPECT_TRUE(window->is_visible().value_or(false));
+    EXPECT_EQ(run_js(window, "return document.title;").value_or(nlohmann::json()), "first");
+
+    // Not prevented: the window closes, as with its close button.
+    prevent = false;
+    const size_t before = count();
+    ignore_failure(run_js(window, "setTimeout(() => window.close(), 0); return true;", 2s));
+    EXPECT_TRUE(wait_until([&] { return app.get_window("main") == nullptr; }));
+    EXPECT_EQ(count(), before + 1);
+    std::lock_guard lock(mutex);
+    for (const auto& label : closes) EXPECT_EQ(label, "main");
   });
 }
 

@@ -1,9 +1,12 @@
 // Calls from worker threads reach the main thread in the order sent, calls on
-// the main thread run at once, and nothing waits forever once the loop ends.
+// the main thread run at once, nothing waits forever once the loop ends, and
+// finalizers always run on the main thread.
 
 #include <gtest/gtest.h>
 #include <glib.h>
 
+#include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -79,6 +82,49 @@ TEST(MainThread, AfterCloseWorkersGetAnErrorInsteadOfWaiting) {
   std::thread after([&] { late = main_thread->call([]() -> Result<int> { return 1; }); });
   after.join();
   EXPECT_FALSE(late.ok());
+}
+
+TEST(MainThread, FinalizersFromWorkersRunOnTheMainThreadAlsoAfterClose) {
+  auto main_thread = std::make_shared<MainThread>();
+  const auto main_id = std::this_thread::get_id();
+  std::mutex mutex;
+  std::vector<std::string> ran;  // which finalizer, and whether on the main thread
+  auto finalizer = [&](std::string name) {
+    return [&, name] {
+      std::lock_guard lock(mutex);
+      ran.push_back(name + (std::this_thread::get_id() == main_id ? "@main" : "@worker"));
+    };
+  };
+  auto ran_now = [&] {
+    std::lock_guard lock(mutex);
+    return ran;
+  };
+
+  // On the main thread: at once.
+  main_thread->finalize(finalizer("here"));
+  EXPECT_EQ(ran_now(), (std::vector<std::string>{"here@main"}));
+
+  // From a worker while the loop runs: queued, run by the loop.
+  GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+  std::thread running([&] {
+    main_thread->finalize(finalizer("queued"));
+    main_thread->post([loop] { g_main_loop_quit(loop); });
+  });
+  g_main_loop_run(loop);
+  running.join();
+  g_main_loop_unref(loop);
+  EXPECT_EQ(ran_now(), (std::vector<std::string>{"here@main", "queued@main"}));
+
+  // Queued with no loop to run it, then the queue closes; and one more after
+  // that. Both wait for finalize_leftovers() on the main thread.
+  std::thread early([&] { main_thread->finalize(finalizer("before-close")); });
+  early.join();
+  main_thread->close();
+  std::thread late([&] { main_thread->finalize(finalizer("after-close")); });
+  late.join();
+  EXPECT_EQ(ran_now().size(), 2u) << "a finalizer ran off the main thread or was dropped";
+  main_thread->finalize_leftovers();
+  EXPECT_EQ(ran_now(), (std::vector<std::string>{"here@main", "queued@main", "before-close@main", "after-close@main"}));
 }
 
 TEST(MainThread, WindowCallsFromATaskAfterExitAnswerErrors) {

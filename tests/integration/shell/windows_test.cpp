@@ -1,14 +1,21 @@
 // Windows of the real shell: the registry by label, queries and commands,
-// the events the listener hears, and handles that outlive their window.
+// the events the listener hears, handles that outlive their window (and the
+// thread their window object ends on), the overlay title bar's buttons and
+// resize bands, and the default size.
 
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 
 #include <atomic>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 #include "shell/gtk/gtk_shell.h"
+#include "shell/gtk/native_window.h"
+#include "shell/gtk/resize_bands.h"
 #include "shell/gtk/web_window.h"
 #include "shell_harness.h"
 
@@ -166,6 +173,174 @@ TEST(ShellWindows, WindowManagerStatesAndPositionSurviveHiding) {
     EXPECT_TRUE(wait_until([&] { return window->is_maximized().value_or(false); }));
     ASSERT_TRUE(window->unmaximize().ok());
     EXPECT_TRUE(wait_until([&] { return !window->is_maximized().value_or(true); }));
+  });
+}
+
+// Records the thread on which it is destroyed: a window's description goes
+// away with the window object.
+struct DestructionProbe {
+  std::mutex* mutex;
+  std::optional<std::thread::id>* destroyed_on;
+  ~DestructionProbe() {
+    std::lock_guard lock(*mutex);
+    *destroyed_on = std::this_thread::get_id();
+  }
+};
+
+TEST(ShellWindows, AWindowLetGoOfOnAWorkerThreadIsDestroyedOnTheMainThread) {
+  std::mutex mutex;
+  std::optional<std::thread::id> destroyed_on;
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  run_app(*builder, test_config(nullptr), [&](shell::gtk::ShellApp& app) {
+    std::thread::id main_thread;
+    on_main_thread(app, [&] { main_thread = std::this_thread::get_id(); });
+    ASSERT_NE(main_thread, std::this_thread::get_id());
+
+    WindowDescription description = blank_window("main");
+    auto probe = std::make_shared<DestructionProbe>(&mutex, &destroyed_on);
+    description.on_title_change = [probe](shell::Window&, const std::string&) {};
+    probe.reset();
+    auto created = app.create_window(std::move(description));
+    ASSERT_TRUE(created.ok());
+    shell::WindowHandle window = std::move(created).value();
+    auto* native = dynamic_cast<shell::gtk::WebWindow*>(window.get());
+
+    // The native window goes; the registry lets go; this worker's handle is
+    // the last one.
+    on_main_thread(app, [&] { native->destroy(); });
+    ASSERT_TRUE(wait_until([&] { return app.get_window("main") == nullptr; }));
+    {
+      std::lock_guard lock(mutex);
+      ASSERT_FALSE(destroyed_on.has_value()) << "the window object went while a handle to it was held";
+    }
+    window.reset();
+    ASSERT_TRUE(wait_until([&] {
+      std::lock_guard lock(mutex);
+      return destroyed_on.has_value();
+    }));
+    std::lock_guard lock(mutex);
+    EXPECT_EQ(*destroyed_on, main_thread) << "the window object was destroyed on the thread that let go of it";
+  });
+}
+
+// The widgets of a window by their names, depth first.
+void collect_named(GtkWidget* widget, std::map<std::string, std::vector<GtkWidget*>>& found) {
+  found[gtk_widget_get_name(widget)].push_back(widget);
+  if (GTK_IS_CONTAINER(widget))
+    gtk_container_forall(
+        GTK_CONTAINER(widget),
+        [](GtkWidget* child, gpointer data) {
+          collect_named(child, *static_cast<std::map<std::string, std::vector<GtkWidget*>>*>(data));
+        },
+        &found);
+}
+
+WindowDescription overlay_window(std::string label) {
+  WindowDescription description = blank_window(std::move(label));
+  description.inner_size = shell::LogicalSize{1000, 700};
+  description.title_bar_style = shell::TitleBarStyle::Overlay;
+  description.traffic_light_position = shell::LogicalPosition{18, 39};
+  return description;
+}
+
+TEST(ShellWindows, TitleBarButtonsHavePortugueseNamesAndNoTooltip) {
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  run_app(*builder, test_config(nullptr), [](shell::gtk::ShellApp& app) {
+    auto created = app.create_window(overlay_window("main"));
+    ASSERT_TRUE(created.ok());
+    auto* native = dynamic_cast<shell::gtk::WebWindow*>(created.value().get());
+    struct Expected {
+      const char* widget;
+      const char* name;
+    };
+    const Expected expected[] = {{"close", "Fechar"}, {"minimize", "Minimizar"}, {"zoom", "Zoom"}};
+    on_main_thread(app, [&] {
+      std::map<std::string, std::vector<GtkWidget*>> widgets;
+      collect_named(GTK_WIDGET(native->gtk_window()), widgets);
+      for (const auto& button : expected) {
+        SCOPED_TRACE(button.widget);
+        ASSERT_EQ(widgets[button.widget].size(), 1u);
+        GtkWidget* widget = widgets[button.widget].front();
+        EXPECT_TRUE(GTK_IS_BUTTON(widget));
+        AtkObject* accessible = gtk_widget_get_accessible(widget);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_STREQ(atk_object_get_name(accessible), button.name);
+        EXPECT_EQ(atk_object_get_role(accessible), ATK_ROLE_PUSH_BUTTON);
+        EXPECT_FALSE(gtk_widget_get_has_tooltip(widget)) << "a tooltip that draws nothing is worse than none";
+      }
+    });
+  });
+}
+
+TEST(ShellWindows, FramelessWindowsHaveResizeBandsAlongEveryEdgeAndCorner) {
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  run_app(*builder, test_config(nullptr), [](shell::gtk::ShellApp& app) {
+    auto created = app.create_window(overlay_window("main"));
+    ASSERT_TRUE(created.ok());
+    auto window = created.value();
+    auto* native = dynamic_cast<shell::gtk::WebWindow*>(window.get());
+    ASSERT_TRUE(wait_until([&] { return window->inner_size().value_or(shell::PhysicalSize{}) ==
+                                        shell::PhysicalSize{1000, 700}; }));
+    constexpr int kEdge = shell::gtk::kResizeEdgeBand;
+    constexpr int kCorner = shell::gtk::kResizeCornerBand;
+    struct Expected {
+      const char* band;
+      GdkRectangle area;  // in the window
+    };
+    const Expected expected[] = {
+        {"n-resize", {0, 0, 1000, kEdge}},
+        {"s-resize", {0, 700 - kEdge, 1000, kEdge}},
+        {"w-resize", {0, 0, kEdge, 700}},
+        {"e-resize", {1000 - kEdge, 0, kEdge, 700}},
+        {"nw-resize", {0, 0, kCorner, kCorner}},
+        {"ne-resize", {1000 - kCorner, 0, kCorner, kCorner}},
+        {"sw-resize", {0, 700 - kCorner, kCorner, kCorner}},
+        {"se-resize", {1000 - kCorner, 700 - kCorner, kCorner, kCorner}},
+    };
+    std::this_thread::sleep_for(300ms);
+    on_main_thread(app, [&] {
+      std::map<std::string, std::vector<GtkWidget*>> widgets;
+      GtkWidget* toplevel = GTK_WIDGET(native->gtk_window());
+      collect_named(toplevel, widgets);
+      for (const auto& band : expected) {
+        SCOPED_TRACE(band.band);
+        ASSERT_EQ(widgets[band.band].size(), 1u);
+        GtkWidget* widget = widgets[band.band].front();
+        EXPECT_TRUE(gtk_widget_get_visible(widget));
+        GtkAllocation allocation{};
+        gtk_widget_get_allocation(widget, &allocation);
+        int x = -1;
+        int y = -1;
+        ASSERT_TRUE(gtk_widget_translate_coordinates(widget, toplevel, 0, 0, &x, &y));
+        EXPECT_EQ((std::vector<int>{x, y, allocation.width, allocation.height}),
+                  (std::vector<int>{band.area.x, band.area.y, band.area.width, band.area.height}));
+        GdkWindow* surface = gtk_widget_get_window(widget);
+        ASSERT_NE(surface, nullptr);
+        EXPECT_NE(gdk_window_get_cursor(surface), nullptr) << "a band without its resize cursor";
+      }
+      // The buttons stay where they were, clear of the bands.
+      ASSERT_EQ(widgets["close"].size(), 1u);
+      int x = -1;
+      int y = -1;
+      ASSERT_TRUE(gtk_widget_translate_coordinates(widgets["close"].front(), toplevel, 0, 0, &x, &y));
+      EXPECT_EQ(x, 18);
+      EXPECT_EQ(y, 14);
+    });
+  });
+}
+
+TEST(ShellWindows, WindowsWithoutASizeOpenAtTheDefaultSize) {
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  run_app(*builder, test_config(nullptr), [](shell::gtk::ShellApp& app) {
+    WindowDescription description = blank_window("main");
+    description.inner_size.reset();
+    auto created = app.create_window(std::move(description));
+    ASSERT_TRUE(created.ok());
+    auto window = created.value();
+    const shell::PhysicalSize expected{shell::gtk::kDefaultInnerWidth, shell::gtk::kDefaultInnerHeight};
+    EXPECT_TRUE(wait_until([&] { return window->inner_size().value_or(shell::PhysicalSize{}) == expected; }))
+        << window->inner_size().value_or(shell::PhysicalSize{}).width << "x"
+        << window->inner_size().value_or(shell::PhysicalSize{}).height;
   });
 }
 
