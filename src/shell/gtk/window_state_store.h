@@ -58,10 +58,11 @@ class WindowStateStore {
 
   struct Tracked;
 
- private:
-  bool accepts(std::string_view label) const { return !filter_ || filter_(label); }
   // A remembered state changed: the file follows when the pace allows.
   void state_changed();
+
+ private:
+  bool accepts(std::string_view label) const { return !filter_ || filter_(label); }
   void write_if_changed();
 
   std::filesystem::path file_;
