@@ -3,6 +3,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "shell/gtk/download_overlay.h"
 #include "shell/gtk/invoke_channel.h"
 #include "shell/gtk/media_permissions.h"
 #include "shell/gtk/page_printing.h"
@@ -37,6 +38,7 @@ WebWindow::WebWindow(ShellApp& app, WindowDescription description)
 WebWindow::~WebWindow() {
   // The parts stop listening before the native window goes, so that its end
   // reaches nobody.
+  downloads_.reset();
   media_.reset();
   printing_.reset();
   drag_.reset();
@@ -88,6 +90,7 @@ Status WebWindow::build() {
   hooks_ = std::make_unique<WebViewHooks>(*this, web_view_);
   printing_ = std::make_unique<PagePrinting>(*this, web_view_);
   media_ = std::make_unique<MediaPermissions>(web_view_, description_.on_media_permission);
+  if (description_.on_download) downloads_ = std::make_unique<DownloadOverlay>(native_->overlay());
   return {};
 }
 

@@ -5,8 +5,9 @@
 // answers an error once the native window is gone. The work is done by the
 // parts it assembles, one job each: the native window (NativeWindow), the
 // command channel (InvokeChannel), the web view's hooks (WebViewHooks), the
-// title-bar gestures (WindowDrag), printing (PagePrinting) and camera and
-// microphone requests (MediaPermissions).
+// title-bar gestures (WindowDrag), printing (PagePrinting), camera and
+// microphone requests (MediaPermissions) and, in a window that takes
+// downloads, their progress over the page (DownloadOverlay).
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -29,6 +30,7 @@ class WebViewHooks;
 class WindowDrag;
 class PagePrinting;
 class MediaPermissions;
+class DownloadOverlay;
 
 class WebWindow final : public shell::Window,
                         public std::enable_shared_from_this<WebWindow>,
@@ -73,6 +75,9 @@ class WebWindow final : public shell::Window,
   WebKitWebView* web_view() const { return web_view_; }
   const WindowDescription& description() const { return description_; }
   const std::shared_ptr<MainThread>& main_thread() const { return main_thread_; }
+  // The downloads drawn over the page; null in a window without a download
+  // hook and once the window is gone.
+  DownloadOverlay* download_overlay() const { return gtk_window() ? downloads_.get() : nullptr; }
   // The opener's view, for a window made for a page's new-window request.
   WebKitWebView* opener() const;
   // Whether the page at `page_url` may run `command` in this window now.
@@ -110,6 +115,7 @@ class WebWindow final : public shell::Window,
   std::unique_ptr<WindowDrag> drag_;
   std::unique_ptr<PagePrinting> printing_;
   std::unique_ptr<MediaPermissions> media_;
+  std::unique_ptr<DownloadOverlay> downloads_;
 };
 
 }  // namespace zelvo::shell::gtk
