@@ -65,19 +65,23 @@ std::optional<double> progress_fraction(uint64_t received, std::optional<uint64_
 
 void TransferRate::add(Clock::time_point when, uint64_t received) {
   if (!last_time_) {
-    last_time_ = when;
-    last_received_ = received;
+    first_time_ = last_time_ = when;
+    first_received_ = last_received_ = received;
     return;
   }
   const auto gap = when - *last_time_;
   if (gap < kMinSampleGap) return;
   const double seconds = std::chrono::duration<double>(gap).count();
+  const double since_first = std::chrono::duration<double>(when - *first_time_).count();
   // A restarted transfer counts from its new amount.
-  const double bytes = received >= last_received_ ? static_cast<double>(received - last_received_) : 0.0;
-  const double instant = bytes / seconds;
-  if (!rate_) {
-    rate_ = instant;
+  auto gained = [&](uint64_t from) { return received >= from ? static_cast<double>(received - from) : 0.0; };
+  if (since_first <= kSmoothingSeconds || !rate_) {
+    // At first, the average since the first sample: the data that network
+    // buffers hand over in one burst at the start would otherwise count as
+    // the speed for seconds.
+    rate_ = gained(first_received_) / since_first;
   } else {
+    const double instant = gained(last_received_) / seconds;
     const double weight = 1.0 - std::exp(-seconds / kSmoothingSeconds);
     rate_ = *rate_ + weight * (instant - *rate_);
   }

@@ -44,6 +44,8 @@ class TransferRate {
   std::optional<std::chrono::seconds> time_left(uint64_t received, uint64_t total) const;
 
  private:
+  std::optional<Clock::time_point> first_time_;
+  uint64_t first_received_ = 0;
   std::optional<Clock::time_point> last_time_;
   uint64_t last_received_ = 0;
   std::optional<double> rate_;

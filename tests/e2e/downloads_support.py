@@ -27,18 +27,19 @@ TEST_PAGE = "e2e/downloads.html"
 # coordinates of the window).
 FRAME_LEFT, FRAME_TOP = 40, 100
 PLANTED_BUTTON = (FRAME_LEFT + 20 + 150, FRAME_TOP + 20 + 30)
-RACE_BUTTON = (FRAME_LEFT + 20 + 150, FRAME_TOP + 100 + 30)
 
 # The height of the title strip that the entries must leave free.
 TITLE_STRIP = 56
 
 
-def test_link(frame=None, start=()):
+def test_link(frame=None, start=(), race=0):
     """The zelvo:// link that opens the test page with a frame and downloads."""
     query = []
     if frame:
         query.append(("frame", frame))
     query.extend(("start", path) for path in start)
+    if race:
+        query.append(("race", str(race)))
     return f"zelvo://panel/{TEST_PAGE}?{urllib.parse.urlencode(query)}"
 
 

@@ -5,8 +5,11 @@ and a hostile frame.
    report.pdf.wkdownload and report.pdf~ as links to ~/.bashrc. A frame of a
    foreign site in a panel page downloads report.pdf: the file lands as a
    plain file under that name, ~/.bashrc and the links are untouched.
-2. A race: the frame starts 30 downloads named report.pdf at once: 30 files,
-   each with the whole content, and 30 "Download concluído" notifications.
+2. A race: 30 downloads named report.pdf that all run at the same time give
+   30 files, each with the whole content, and 30 "Download concluído"
+   notifications. (The hostile page's button starts the same race from the
+   foreign frame; here the panel page starts it, so that the test does not
+   depend on how frames' downloads are judged.)
 3. Private folders: the application's data, cache and configuration folders
    are 0700, also when they existed with wider permissions.
 4. Quitting in the middle of a download leaves no partial file, neither in
@@ -52,11 +55,17 @@ def check_planted_links(app, panel, daemon):
     check(desktop.requests("hostile", since), "the download did not come from the foreign site")
 
 
-def check_race(app, panel, daemon):
+def check_race(binary, app, daemon):
     before = len(ds.download_notifications(daemon))
-    ws.click(panel, ds.RACE_BUTTON)
-    desktop.wait_until(lambda: len(ds.download_notifications(daemon)) >= before + 30, 90,
-                       what="30 more download notifications")
+    ds.second_launch(binary, app.env, ds.test_link(race=30))
+    try:
+        desktop.wait_until(lambda: len(ds.download_notifications(daemon)) >= before + 30, 90,
+                           what="30 more download notifications")
+    except desktop.TestFailure:
+        asked = [r.target for r in desktop.requests("panel") if r.path == "/slow-download/report.pdf"]
+        raise desktop.TestFailure(f"{len(ds.download_notifications(daemon)) - before} of 30 downloads "
+                                  f"announced; the site was asked {len(asked)} times; Downloads holds "
+                                  f"{ds.folder_listing(app.downloads)}")
     time.sleep(1.0)
     notes = ds.download_notifications(daemon)
     check(len(notes) == before + 30, f"expected {before + 30} download notifications, got {len(notes)}")
@@ -66,7 +75,9 @@ def check_race(app, panel, daemon):
         path = app.downloads / name
         check(path.is_file() and not path.is_symlink(),
               f"{name} is missing; Downloads holds {ds.folder_listing(app.downloads)}")
-        check(path.read_text(encoding="utf-8").startswith(ds.DOWNLOAD_TEXT), f"{name} lost its content")
+        content = path.read_bytes()
+        check(len(content) == 1000000 and content.startswith(ds.SLOW_PATTERN),
+              f"{name} holds {len(content)} bytes, not the whole download")
     expected = sorted(["report.pdf", *PLANTED, *names])
     check(ds.folder_listing(app.downloads) == expected,
           f"Downloads holds more or less than 31 downloads and the planted links: "
@@ -99,7 +110,7 @@ def test_hostile_frame_downloads(binary, log_dir):
             print("ok: the application's folders are private", flush=True)
             check_planted_links(app, panel, daemon)
             print("ok: the planted links are not followed", flush=True)
-            check_race(app, panel, daemon)
+            check_race(binary, app, daemon)
             print("ok: 30 downloads of one name give 30 files and 30 notifications", flush=True)
 
 

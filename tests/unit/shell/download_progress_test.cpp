@@ -111,6 +111,29 @@ TEST(TransferRate, FollowsAChangeOfSpeedSmoothly) {
   EXPECT_NEAR(*rate.bytes_per_second(), 5'000'000.0, 50'000.0);
 }
 
+TEST(TransferRate, ABurstAtTheStartDoesNotCountAsTheSpeed) {
+  TransferRate rate;
+  auto now = TransferRate::Clock::time_point{} + 100s;
+  rate.add(now, 0);
+  // Buffers hand over 1 MB at once, then the transfer runs at 2 MB/s.
+  now += 250ms;
+  uint64_t received = 1'000'000;
+  rate.add(now, received);
+  for (int i = 0; i < 11; ++i) {
+    now += 250ms;
+    received += 500'000;
+    rate.add(now, received);
+  }
+  // Three seconds in: the average (2.17 MB/s), not the burst (4 MB/s).
+  EXPECT_NEAR(*rate.bytes_per_second(), 6'500'000.0 / 3.0, 1.0);
+  for (int i = 0; i < 40; ++i) {
+    now += 250ms;
+    received += 500'000;
+    rate.add(now, received);
+  }
+  EXPECT_NEAR(*rate.bytes_per_second(), 2'000'000.0, 20'000.0);
+}
+
 TEST(TransferRate, AStalledTransferHasNoTimeLeft) {
   TransferRate rate;
   const auto start = TransferRate::Clock::time_point{} + 100s;
