@@ -94,7 +94,7 @@ def second_launch(binary, env, link):
     """Hands a link to the running application, as a click on it would."""
     launcher = desktop.App(binary, args=[link], env=env, fresh_profile=False).start()
     status = launcher.process.wait(30)
-    check(status == 0, f"the second launch with {link} ended with status {status}")
+    check(status == 0, f"the second launch with {link} ended with status {status}:\n{launcher.output()[-2000:]}")
 
 
 class FakeFileManager:

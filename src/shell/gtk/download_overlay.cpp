@@ -367,6 +367,7 @@ gboolean DownloadOverlay::on_child_position(GtkOverlay* overlay, GtkWidget* widg
   if (widget != downloads->scroller_.get()) return FALSE;
   const int width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
   const int height = gtk_widget_get_allocated_height(GTK_WIDGET(overlay));
+  // GTK wants a widget's preferred size asked before it is allocated.
   int min_width = 0;
   int natural_width = 0;
   gtk_widget_get_preferred_width(widget, &min_width, &natural_width);
