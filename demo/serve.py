@@ -3,12 +3,20 @@
 
 The panel origin (http://127.0.0.1:18431 by default) serves panel-site/ with
 the panel page at /panel; the back-office origin (http://localhost:18432 by
-default) serves backoffice-site/. Both origins also answer a few routes that
-the demo and the tests need:
+default) serves backoffice-site/. A third, foreign origin
+(http://127.0.0.1:18433 by default) serves hostile-site/: pages that attack
+the application from inside a panel page's frame, for the security tests.
+Every origin also answers a few routes that the demo and the tests need:
 
   /download/<name>        a small text file sent as an attachment named <name>
+  /slow-download/<name>   a large attachment sent at a limited rate, so that a
+                          download's progress can be watched: ?size=<bytes>
+                          (default 200 MB, at most 4 GiB) and ?rate=<bytes per
+                          second> (default 10 MB/s, at least 1 kB/s)
   /broken-download/<name> an attachment whose connection is closed after part
-                          of the announced body, so the download fails midway
+                          of the announced body, so the download fails midway;
+                          ?fail_after_ms=<n> keeps it open n ms first (at most
+                          10 s; default 300)
   /panel/...              files under panel-site/panel/, else the panel page
   /ready                  an empty answer; the panel page requests it once its
                           load event has fired, which marks "page ready"
@@ -43,6 +51,15 @@ DOWNLOAD_BODY = ("Relatório de demonstração da Zelvo.\n"
 # The broken download announces this many bytes but sends only the first part.
 BROKEN_DOWNLOAD_ANNOUNCED = 4 * 1024 * 1024
 BROKEN_DOWNLOAD_SENT = 64 * 1024
+
+# The slow download: its default size and rate, and the bounds of both.
+SLOW_DOWNLOAD_SIZE = 200 * 1000 * 1000
+SLOW_DOWNLOAD_RATE = 10 * 1000 * 1000
+SLOW_DOWNLOAD_MAX_SIZE = 4 * 1024 * 1024 * 1024
+SLOW_DOWNLOAD_MIN_RATE = 1000
+# Every slow download holds this text over and over, so its content can be
+# checked at any offset.
+SLOW_DOWNLOAD_PATTERN = b"Zelvo download de teste. "
 
 
 # Routes that only mark a moment in the request log.
@@ -104,6 +121,8 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
             return self._send_empty()
         if path.startswith("/download/"):
             return self._send_download(self._attachment_name(path, "/download/"))
+        if path.startswith("/slow-download/"):
+            return self._send_slow_download(self._attachment_name(path, "/slow-download/"))
         if path.startswith("/broken-download/"):
             return self._send_broken_download(self._attachment_name(path, "/broken-download/"))
         if path == "/" and self.home_page != "index.html":
@@ -166,14 +185,49 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(DOWNLOAD_BODY)
 
+    def _query_int(self, name, default, low, high):
+        query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)
+        try:
+            value = int(query.get(name, [str(default)])[0])
+        except ValueError:
+            value = default
+        return max(low, min(high, value))
+
+    def _send_slow_download(self, name):
+        size = self._query_int("size", SLOW_DOWNLOAD_SIZE, 0, SLOW_DOWNLOAD_MAX_SIZE)
+        rate = self._query_int("rate", SLOW_DOWNLOAD_RATE, SLOW_DOWNLOAD_MIN_RATE, 1 << 40)
+        self.send_response(200)
+        self._attachment_headers(name, size)
+        self.end_headers()
+        block = SLOW_DOWNLOAD_PATTERN * (64 * 1024 // len(SLOW_DOWNLOAD_PATTERN) + 1)
+        # Paced against the clock rather than by sleeping per chunk, so that
+        # the rate holds however long each write takes.
+        started = time.monotonic()
+        sent = 0
+        try:
+            while sent < size:
+                # Ten chunks a second, each the rate's share.
+                chunk = max(1, min(size - sent, rate // 10))
+                offset = sent % len(SLOW_DOWNLOAD_PATTERN)
+                data = (block * (chunk // len(block) + 2))[offset:offset + chunk]
+                self.wfile.write(data)
+                sent += chunk
+                ahead = sent / rate - (time.monotonic() - started)
+                if ahead > 0:
+                    time.sleep(ahead)
+        except (BrokenPipeError, ConnectionResetError):
+            # The client cancelled the download.
+            self.close_connection = True
+
     def _send_broken_download(self, name):
+        wait_ms = self._query_int("fail_after_ms", 300, 0, 10000)
         self.send_response(200)
         self._attachment_headers(name, BROKEN_DOWNLOAD_ANNOUNCED)
         self.end_headers()
         self.wfile.write(b"x" * BROKEN_DOWNLOAD_SENT)
         self.wfile.flush()
         # Give the client time to start saving before the connection drops.
-        time.sleep(0.3)
+        time.sleep(wait_ms / 1000)
         self.close_connection = True
         self.connection.shutdown(socket.SHUT_RDWR)
 
@@ -205,8 +259,11 @@ def parse_args(argv):
                         help="folder holding panel-site/ and backoffice-site/ (default: %(default)s)")
     parser.add_argument("--panel-port", type=int, default=18431)
     parser.add_argument("--backoffice-port", type=int, default=18432)
+    parser.add_argument("--hostile-port", type=int, default=18433,
+                        help="port of the foreign origin serving hostile-site/; 0: not served")
     parser.add_argument("--panel-log", help="append the panel origin's requests to this file")
     parser.add_argument("--backoffice-log", help="append the back-office origin's requests to this file")
+    parser.add_argument("--hostile-log", help="append the foreign origin's requests to this file")
     parser.add_argument("--ready-file", help="create this file once every socket is listening")
     return parser.parse_args(argv)
 
@@ -232,6 +289,14 @@ def main(argv=None):
         print(f"serve.py: cannot listen on ports {args.panel_port} and {args.backoffice_port}: {error}",
               file=sys.stderr)
         return 1
+    hostile_root = args.root / "hostile-site"
+    if args.hostile_port and hostile_root.is_dir():
+        try:
+            servers.append(make_server("127.0.0.1", args.hostile_port, hostile_root, "index.html",
+                                       RequestLog(args.hostile_log)))
+        except OSError as error:
+            print(f"serve.py: cannot listen on port {args.hostile_port}: {error}", file=sys.stderr)
+            return 1
     # "localhost" may resolve to ::1 first; answer there too when the machine
     # has IPv6 loopback, so the back-office origin never depends on the order.
     try:

@@ -1,7 +1,8 @@
 #pragma once
 
 // Downloads: every download goes ahead into the proposed place (the user's
-// Downloads folder), and a successful one is announced with a notification.
+// Downloads folder), and a successful one is announced with a notification
+// whose click shows the file in its folder.
 
 #include "shell/app.h"
 #include "shell/window.h"

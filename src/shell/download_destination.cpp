@@ -52,4 +52,14 @@ bool download_path_taken(const std::filesystem::path& path) {
   return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
 
+std::filesystem::path DownloadReservations::reserve(
+    const std::filesystem::path& folder, const std::string& name,
+    const std::function<bool(const std::filesystem::path&)>& taken_on_disk) {
+  auto path = unique_download_path(folder, name, [&](const std::filesystem::path& candidate) {
+    return reserved_.contains(candidate) || (taken_on_disk && taken_on_disk(candidate));
+  });
+  reserved_.insert(path);
+  return path;
+}
+
 }  // namespace zelvo::shell

@@ -7,6 +7,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -28,5 +29,25 @@ std::filesystem::path unique_download_path(
 // Whether `path` is taken on disk: anything at all is there, a link that
 // points nowhere included, so that a download never follows a link.
 bool download_path_taken(const std::filesystem::path& path);
+
+// The destinations chosen for downloads that are still under way. A name
+// counts as taken from the moment it is chosen until its download ends, so
+// downloads that start together with the same suggested name each get a file
+// of their own instead of racing for one. Not thread-safe: one thread (the
+// backend's main thread) chooses and releases.
+class DownloadReservations {
+ public:
+  // Chooses `folder / name`, or its first numbered variant, that neither
+  // `taken_on_disk` nor an earlier reservation holds, and reserves it.
+  std::filesystem::path reserve(const std::filesystem::path& folder, const std::string& name,
+                                const std::function<bool(const std::filesystem::path&)>& taken_on_disk);
+  // The download that held `path` has ended.
+  void release(const std::filesystem::path& path) { reserved_.erase(path); }
+  bool reserved(const std::filesystem::path& path) const { return reserved_.contains(path); }
+  size_t size() const { return reserved_.size(); }
+
+ private:
+  std::set<std::filesystem::path> reserved_;
+};
 
 }  // namespace zelvo::shell

@@ -19,6 +19,9 @@ class App;
 struct Notification {
   std::string title;
   std::string body;
+  // Run on the main thread when the user clicks the notification (its
+  // default action); without it a click does nothing.
+  std::function<void()> on_click = {};
 };
 
 class NotificationService {

@@ -50,6 +50,10 @@ struct DownloadFinished {
   std::string source_url;
   std::optional<std::string> path;
   bool success = false;
+  // Shows the saved file in the desktop's file manager (or its folder);
+  // given with a successful download. May be kept and called later, on the
+  // main thread.
+  std::function<void()> show_in_folder = {};
 };
 
 using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;

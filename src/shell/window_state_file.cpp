@@ -13,6 +13,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "shell/small_file.h"
+
 namespace zelvo::shell {
 namespace {
 
@@ -147,12 +149,9 @@ std::string serialize_window_states(const WindowStates& states) {
 }
 
 WindowStates read_window_state_file(const std::filesystem::path& file, const LabelFilter& filter) {
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return {};
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return {};
-  return parse_window_states(text.str(), filter);
+  auto text = read_small_regular_file(file, kWindowStateFileLimit);
+  if (!text) return {};
+  return parse_window_states(*text, filter);
 }
 
 Status write_window_state_file(const std::filesystem::path& file, const WindowStates& states) {

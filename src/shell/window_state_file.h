@@ -7,6 +7,7 @@
 // Writing replaces the file atomically, so a crash during a write leaves the
 // previous file in place.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -45,7 +46,13 @@ WindowStates parse_window_states(std::string_view text, const LabelFilter& filte
 // The JSON text that parse_window_states reads back to the same states.
 std::string serialize_window_states(const WindowStates& states);
 
-// Reads and parses the file; any failure to read it yields no entries.
+// The largest window-state file that is read; a real one holds a few
+// hundred bytes.
+inline constexpr std::size_t kWindowStateFileLimit = 1024 * 1024;
+
+// Reads and parses the file; any failure to read it yields no entries. Only a
+// regular file of at most kWindowStateFileLimit bytes is read: a link, a
+// FIFO, a device or a larger file reads as empty, at once.
 WindowStates read_window_state_file(const std::filesystem::path& file, const LabelFilter& filter);
 
 // Writes the states to a temporary file next to `file`, flushes it to disk

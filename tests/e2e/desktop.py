@@ -165,7 +165,8 @@ class Request:
 
 def requests(origin="panel", since=0.0):
     """The requests one origin of the demo site has received, oldest first."""
-    variable = {"panel": "ZELVO_TEST_PANEL_LOG", "backoffice": "ZELVO_TEST_BACKOFFICE_LOG"}[origin]
+    variable = {"panel": "ZELVO_TEST_PANEL_LOG", "backoffice": "ZELVO_TEST_BACKOFFICE_LOG",
+                "hostile": "ZELVO_TEST_HOSTILE_LOG"}[origin]
     log = Path(os.environ[variable])
     found = []
     for line in log.read_text(encoding="utf-8", errors="replace").splitlines():
@@ -202,11 +203,14 @@ class App:
     The process leads its own process group and is stopped by its PID.
     """
 
-    def __init__(self, binary, args=(), env=None, fresh_profile=True):
+    def __init__(self, binary, args=(), env=None, fresh_profile=True, prepare=None):
         self.binary = binary
         self.args = list(args)
         self.extra_env = dict(env or {})
         self.fresh_profile = fresh_profile
+        # Called with the environment before the process starts, to put
+        # things into the profile (files a test plants, for one).
+        self.prepare = prepare
         self.process = None
         self.started_at = None
         self.profile_dir = None
@@ -257,6 +261,8 @@ class App:
                   and not self.env.get("DISPLAY"),
                   "a Wayland test bed must give the application GDK_BACKEND=wayland, WAYLAND_DISPLAY "
                   "and no DISPLAY")
+        if self.prepare:
+            self.prepare(self.env)
         self.output_path = self.profile_dir / "app-output.log"
         output = open(self.output_path, "wb")
         self.started_at = time.monotonic()

@@ -2,7 +2,10 @@
 """A stand-in for the desktop's notification daemon on the session bus.
 
 Owns org.freedesktop.Notifications and appends one JSON line per Notify call
-(app_name, summary, body) to the log file. Options:
+(app_name, summary, body, actions, id) to the log file. A test plays the user
+clicking a notification by calling InvokeAction(id, action_key) of the
+org.zelvo.test.FakeNotifications interface on the same object; the daemon
+then emits ActionInvoked and NotificationClosed as a real one does. Options:
   --markup        advertise the "body-markup" capability
   --hang notify   never answer Notify (GetCapabilities still answers)
   --hang all      never answer any call
@@ -30,9 +33,17 @@ INTERFACE = """
       <arg type="s" direction="out"/><arg type="s" direction="out"/>
       <arg type="s" direction="out"/><arg type="s" direction="out"/>
     </method>
+    <signal name="ActionInvoked"><arg type="u"/><arg type="s"/></signal>
+    <signal name="NotificationClosed"><arg type="u"/><arg type="u"/></signal>
+  </interface>
+  <interface name="org.zelvo.test.FakeNotifications">
+    <method name="InvokeAction"><arg type="u" direction="in"/><arg type="s" direction="in"/></method>
   </interface>
 </node>
 """
+
+# NotificationClosed reason: dismissed by the user.
+CLOSED_BY_USER = 2
 
 
 def main():
@@ -46,11 +57,22 @@ def main():
     held = []  # unanswered invocations stay referenced so GDBus sends no error
     next_id = [0]
 
+    def emit(connection, signal_name, signature, values):
+        connection.emit_signal(None, "/org/freedesktop/Notifications", "org.freedesktop.Notifications",
+                               signal_name, GLib.Variant(signature, values))
+
     def on_call(connection, sender, path, interface, method, params, invocation):
+        if method == "InvokeAction":
+            notification_id, key = params.unpack()
+            emit(connection, "ActionInvoked", "(us)", (notification_id, key))
+            emit(connection, "NotificationClosed", "(uu)", (notification_id, CLOSED_BY_USER))
+            invocation.return_value(None)
+            return
         if method == "Notify":
-            app_name, _, _, summary, body, _, _, _ = params.unpack()
+            app_name, _, _, summary, body, actions, _, _ = params.unpack()
             with open(options.log_file, "a", encoding="utf-8") as log:
-                log.write(json.dumps({"app_name": app_name, "summary": summary, "body": body}) + "\n")
+                log.write(json.dumps({"app_name": app_name, "summary": summary, "body": body,
+                                      "actions": list(actions), "id": next_id[0] + 1}) + "\n")
         if options.hang == "all" or (options.hang == "notify" and method == "Notify"):
             held.append(invocation)
             return
@@ -66,8 +88,8 @@ def main():
             invocation.return_value(None)
 
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-    info = Gio.DBusNodeInfo.new_for_xml(INTERFACE).interfaces[0]
-    bus.register_object("/org/freedesktop/Notifications", info, on_call, None, None)
+    for info in Gio.DBusNodeInfo.new_for_xml(INTERFACE).interfaces:
+        bus.register_object("/org/freedesktop/Notifications", info, on_call, None, None)
     Gio.bus_own_name_on_connection(bus, "org.freedesktop.Notifications",
                                    Gio.BusNameOwnerFlags.NONE, None, lambda *a: loop.quit())
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)

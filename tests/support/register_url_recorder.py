@@ -1,5 +1,6 @@
 #!/usr/bin/python3
-"""Makes url_recorder.py the default handler of the web and outside-app schemes.
+"""Makes url_recorder.py the default handler of the web and outside-app schemes,
+and of folders and a few file types (for file:// URLs of downloads).
 
 Usage: register_url_recorder.py <xdg_data_home> <xdg_config_home> <log_file>
 
@@ -13,6 +14,7 @@ import os
 import sys
 
 SCHEMES = ["http", "https", "mailto", "tel", "sms", "whatsapp"]
+FILE_TYPES = ["inode/directory", "text/plain", "application/octet-stream", "application/pdf"]
 DESKTOP_ID = "test-url-recorder.desktop"
 
 
@@ -22,7 +24,8 @@ def main():
     applications = os.path.join(data_home, "applications")
     os.makedirs(applications, exist_ok=True)
     os.makedirs(config_home, exist_ok=True)
-    mime_types = "".join(f"x-scheme-handler/{scheme};" for scheme in SCHEMES)
+    handled = [f"x-scheme-handler/{scheme}" for scheme in SCHEMES] + FILE_TYPES
+    mime_types = "".join(f"{mime_type};" for mime_type in handled)
     # Desktop-entry Exec quoting: arguments in double quotes, with the
     # reserved characters escaped by a backslash.
     def quote(argument):
@@ -34,11 +37,11 @@ def main():
                     f"MimeType={mime_types}\nNoDisplay=true\n")
     with open(os.path.join(config_home, "mimeapps.list"), "w", encoding="utf-8") as pins:
         pins.write("[Default Applications]\n")
-        for scheme in SCHEMES:
-            pins.write(f"x-scheme-handler/{scheme}={DESKTOP_ID}\n")
+        for mime_type in handled:
+            pins.write(f"{mime_type}={DESKTOP_ID}\n")
         pins.write("\n[Added Associations]\n")
-        for scheme in SCHEMES:
-            pins.write(f"x-scheme-handler/{scheme}={DESKTOP_ID};\n")
+        for mime_type in handled:
+            pins.write(f"{mime_type}={DESKTOP_ID};\n")
     print(DESKTOP_ID)
 
 

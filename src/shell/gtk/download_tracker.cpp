@@ -2,10 +2,15 @@
 
 #include <glib/gstdio.h>
 
+#include <optional>
 #include <string>
+#include <system_error>
+#include <utility>
 #include <vector>
 
-#include "shell/download_destination.h"
+#include "shell/download_staging.h"
+#include "shell/gtk/download_overlay.h"
+#include "shell/gtk/file_manager.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/web_window.h"
 
@@ -15,10 +20,32 @@ struct DownloadTracker::Download {
   GObjectPtr<WebKitDownload> download;
   std::shared_ptr<WebWindow> window;
   std::string source_url;
-  std::optional<std::string> destination;
+  std::string name;                               // the cleaned suggested name
+  std::optional<std::filesystem::path> reserved;  // its place in Downloads, held while it runs
+  std::filesystem::path staging;                  // its private folder; empty until chosen
+  DownloadOverlay::EntryId entry = 0;             // its entry in the window; 0: none
   bool failed = false;
   std::vector<SignalConnection> connections;
 };
+
+namespace {
+
+DownloadOverlay::Progress progress_of(WebKitDownload* download) {
+  DownloadOverlay::Progress progress;
+  progress.received = webkit_download_get_received_data_length(download);
+  if (WebKitURIResponse* response = webkit_download_get_response(download)) {
+    const guint64 length = webkit_uri_response_get_content_length(response);
+    if (length > 0) progress.total = length;
+  }
+  return progress;
+}
+
+std::string file_uri(const std::filesystem::path& path) {
+  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  return uri.str();
+}
+
+}  // namespace
 
 std::filesystem::path downloads_folder() {
   std::filesystem::path folder;
@@ -30,10 +57,29 @@ std::filesystem::path downloads_folder() {
   return folder;
 }
 
-DownloadTracker::DownloadTracker(ShellApp& app, WebKitWebContext* context)
-    : app_(app), started_(context, "download-started", G_CALLBACK(&DownloadTracker::on_started), this) {}
+DownloadTracker::DownloadTracker(ShellApp& app, WebKitWebContext* context, std::filesystem::path staging_root,
+                                 std::weak_ptr<FileManager> file_manager)
+    : app_(app),
+      staging_root_(std::move(staging_root)),
+      file_manager_(std::move(file_manager)),
+      started_(context, "download-started", G_CALLBACK(&DownloadTracker::on_started), this) {
+  remove_abandoned_staging_folders(staging_root_);
+}
 
-DownloadTracker::~DownloadTracker() = default;
+DownloadTracker::~DownloadTracker() {
+  started_.disconnect();
+  // The application is ending: what is still running stops here and leaves
+  // nothing behind, neither in Downloads nor in the staging folder.
+  auto downloads = std::move(downloads_);
+  downloads_.clear();
+  for (auto& [download, entry] : downloads) {
+    entry->connections.clear();
+    webkit_download_cancel(download);
+    if (!entry->staging.empty()) remove_staging_folder(entry->staging);
+    if (DownloadOverlay* overlay = entry->window->download_overlay(); overlay && entry->entry != 0)
+      overlay->remove(entry->entry);
+  }
+}
 
 void DownloadTracker::on_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
   auto* tracker = static_cast<DownloadTracker*>(self);
@@ -62,18 +108,42 @@ gboolean DownloadTracker::on_decide_destination(WebKitDownload* download, gchar*
     return TRUE;
   }
   Download& entry = *found->second;
-  auto path = unique_download_path(downloads_folder(), safe_download_name(suggested_name ? suggested_name : ""),
-                                   download_path_taken);
-  DownloadRequested requested{entry.source_url, path.string()};
-  const bool allowed = entry.window->description().on_download(*entry.window, DownloadEvent{requested});
-  if (!allowed) {
-    entry.failed = true;
-    webkit_download_cancel(download);
+  entry.name = safe_download_name(suggested_name ? suggested_name : "");
+  // The name counts as taken from now on, so that a download of the same
+  // name starting meanwhile gets another one.
+  entry.reserved = tracker->reservations_.reserve(downloads_folder(), entry.name, download_path_taken);
+  DownloadRequested requested{entry.source_url, entry.reserved->string()};
+  if (!entry.window->description().on_download(*entry.window, DownloadEvent{requested})) {
+    // Cancelling may end the download at once: the entry is not used after.
+    tracker->abandon(entry);
     return TRUE;
   }
-  entry.destination = path.string();
-  webkit_download_set_destination(download, path.c_str());
+  auto staging = create_staging_folder(tracker->staging_root_);
+  if (!staging) {
+    tracker->abandon(entry);
+    return TRUE;
+  }
+  entry.staging = std::move(staging).value();
+  const std::filesystem::path staged = entry.staging / entry.reserved->filename();
+  webkit_download_set_destination(download, staged.c_str());
+
+  if (DownloadOverlay* overlay = entry.window->download_overlay()) {
+    entry.entry = overlay->add(
+        entry.reserved->filename().string(),
+        [tracked = GObjectPtr<WebKitDownload>::ref(download)] { return progress_of(tracked.get()); },
+        [tracker, download] { tracker->cancel(download); });
+  }
   return TRUE;
+}
+
+void DownloadTracker::abandon(Download& entry) {
+  entry.failed = true;
+  webkit_download_cancel(entry.download.get());
+}
+
+void DownloadTracker::cancel(WebKitDownload* download) {
+  // The entry goes when the engine reports the end (failed, then finished).
+  if (downloads_.contains(download)) webkit_download_cancel(download);
 }
 
 void DownloadTracker::on_failed(WebKitDownload* download, GError*, gpointer self) {
@@ -90,8 +160,42 @@ void DownloadTracker::on_finished(WebKitDownload* download, gpointer self) {
   // so the hook hears of each download's end exactly once.
   auto entry = std::move(found->second);
   tracker->downloads_.erase(found);
-  DownloadFinished finished{entry->source_url, std::nullopt, !entry->failed};
-  if (finished.success) finished.path = entry->destination;
+  entry->connections.clear();
+
+  std::optional<std::filesystem::path> saved;
+  if (!entry->failed && entry->reserved && !entry->staging.empty()) {
+    // The reserved name first; if another program took it meanwhile, the
+    // next name that is free and reserved by no other download.
+    auto moved = move_into_downloads(entry->staging / entry->reserved->filename(), *entry->reserved, entry->name,
+                                     [tracker](const std::filesystem::path& path) {
+                                       return tracker->reservations_.reserved(path);
+                                     });
+    if (moved) saved = std::move(moved).value();
+  }
+  if (!entry->staging.empty()) remove_staging_folder(entry->staging);
+  if (entry->reserved) tracker->reservations_.release(*entry->reserved);
+
+  std::function<void()> show_in_folder;
+  if (saved) {
+    show_in_folder = [file_manager = tracker->file_manager_, file = *saved] {
+      if (auto manager = file_manager.lock()) manager->show_item(file);
+    };
+  }
+  if (DownloadOverlay* overlay = entry->window->download_overlay(); overlay && entry->entry != 0) {
+    if (saved) {
+      std::error_code error;
+      uint64_t size = std::filesystem::file_size(*saved, error);
+      if (error) size = webkit_download_get_received_data_length(download);
+      overlay->finish(
+          entry->entry, saved->filename().string(), size,
+          [&app = tracker->app_, uri = file_uri(*saved)] { (void)app.url_opener().open(uri); }, show_in_folder);
+    } else {
+      overlay->remove(entry->entry);
+    }
+  }
+
+  DownloadFinished finished{entry->source_url, std::nullopt, saved.has_value(), show_in_folder};
+  if (saved) finished.path = saved->string();
   entry->window->description().on_download(*entry->window, DownloadEvent{finished});
 }
 

@@ -45,21 +45,22 @@ NativeWindow::NativeWindow(Events& events, const WindowDescription& description,
     gtk_window_move(window_, static_cast<int>(std::lround(description.position->x)),
                     static_cast<int>(std::lround(description.position->y)));
 
+  // The web view sits in an overlay, so that the shell can draw its own
+  // widgets over the page (the window buttons, the downloads).
+  GtkWidget* overlay = gtk_overlay_new();
+  overlay_ = GTK_OVERLAY(overlay);
+  gtk_container_add(GTK_CONTAINER(overlay), view);
   if (description.title_bar_style == TitleBarStyle::Overlay) {
     // No title bar: the page reaches the top edge and the window buttons
     // float over it. Without a frame, the edges and corners are resized
     // through bands of our own.
     gtk_window_set_decorated(window_, FALSE);
-    GtkWidget* overlay = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(overlay), view);
     GtkWidget* buttons =
         make_window_buttons(window_, overlay, place_window_buttons(description.traffic_light_position));
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), buttons);
-    resize_bands_ = std::make_unique<ResizeBands>(window_, GTK_OVERLAY(overlay));
-    gtk_container_add(GTK_CONTAINER(window_), overlay);
-  } else {
-    gtk_container_add(GTK_CONTAINER(window_), view);
+    gtk_overlay_add_overlay(overlay_, buttons);
+    resize_bands_ = std::make_unique<ResizeBands>(window_, overlay_);
   }
+  gtk_container_add(GTK_CONTAINER(window_), overlay);
   // Drops reach the page: WebKitGTK hands them to the page's own
   // drag-and-drop handling unless the shell intercepts them, which it never
   // does, so DragDrop::Page needs nothing here.

@@ -53,6 +53,8 @@ class NativeWindow {
 
   // Null once the window is gone.
   GtkWindow* gtk_window() const { return window_; }
+  // The overlay whose main child is the web view; owned by the window.
+  GtkOverlay* overlay() const { return window_ ? overlay_ : nullptr; }
 
   // The first appearance: shows the window with its contents and raises it.
   void present_first();
@@ -93,6 +95,7 @@ class NativeWindow {
 
   Events& events_;
   GtkWindow* window_ = nullptr;  // owned by GTK's toplevel list until destroyed
+  GtkOverlay* overlay_ = nullptr;  // owned by window_
   std::vector<SignalConnection> connections_;
   std::unique_ptr<ResizeBands> resize_bands_;
   guint close_source_ = 0;

@@ -1,5 +1,6 @@
 #include "shell/gtk/notification_service.h"
 
+#include <map>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -47,6 +48,12 @@ struct DbusNotificationService::Shared {
   // Whether the daemon renders markup in the body; unknown until its first
   // successful answer to GetCapabilities, then kept for the process.
   std::optional<bool> body_markup;
+  // What a click on a shown notification does, by the daemon's id, until the
+  // daemon says it is closed. The daemon's signals are listened to from the
+  // first notification that has a click action.
+  std::map<guint32, std::function<void()>> clicks = {};
+  guint action_subscription = 0;
+  guint closed_subscription = 0;
 };
 
 namespace {
@@ -69,6 +76,49 @@ struct PendingNotification {
   }
 };
 
+// Notifications a daemon never reports closed must not pile up: only the
+// latest ones stay clickable.
+constexpr size_t kMaxClickable = 64;
+constexpr const char* kDefaultAction = "default";
+// Shown only by daemons that list the default action as a button.
+constexpr const char* kDefaultActionLabel = "Mostrar";
+
+void on_daemon_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
+                      GVariant* parameters, gpointer data) {
+  auto shared = static_cast<std::weak_ptr<Shared>*>(data)->lock();
+  if (!shared) return;
+  if (std::string_view(signal) == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+    guint32 id = 0;
+    const gchar* key = nullptr;
+    g_variant_get(parameters, "(u&s)", &id, &key);
+    auto found = shared->clicks.find(id);
+    if (found == shared->clicks.end() || std::string_view(key) != kDefaultAction) return;
+    // The action may show another notification, which changes the map.
+    auto click = found->second;
+    if (click) click();
+  } else if (std::string_view(signal) == "NotificationClosed" &&
+             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+    guint32 id = 0;
+    guint32 reason = 0;
+    g_variant_get(parameters, "(uu)", &id, &reason);
+    shared->clicks.erase(id);
+  }
+}
+
+void free_weak_shared(gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); }
+
+guint subscribe(const std::shared_ptr<Shared>& shared, const char* signal) {
+  return g_dbus_connection_signal_subscribe(shared->bus.get(), kBusName, kInterface, signal, kObjectPath, nullptr,
+                                            G_DBUS_SIGNAL_FLAGS_NONE, on_daemon_signal,
+                                            new std::weak_ptr<Shared>(shared), free_weak_shared);
+}
+
+void listen_for_clicks(const std::shared_ptr<Shared>& shared) {
+  if (shared->action_subscription != 0) return;
+  shared->action_subscription = subscribe(shared, "ActionInvoked");
+  shared->closed_subscription = subscribe(shared, "NotificationClosed");
+}
+
 void finish(std::unique_ptr<PendingNotification> pending, Status status) {
   auto done = std::move(pending->done);
   pending.reset();
@@ -90,6 +140,14 @@ void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
     finish(std::move(pending), call_error(error));
     return;
   }
+  if (pending->notification.on_click) {
+    guint32 id = 0;
+    g_variant_get(reply.get(), "(u)", &id);
+    auto& clicks = pending->shared->clicks;
+    clicks[id] = std::move(pending->notification.on_click);
+    // Ids grow: the smallest is the oldest.
+    while (clicks.size() > kMaxClickable) clicks.erase(clicks.begin());
+  }
   finish(std::move(pending), {});
 }
 
@@ -106,8 +164,17 @@ void send_notify(std::unique_ptr<PendingNotification> pending) {
   // text with a stray "&"; escaping keeps the page's text as it was written.
   if (shared.body_markup.value_or(false)) body = escaped_markup(body);
 
+  // A notification with a click action carries the default action, which
+  // daemons invoke when the notification itself is clicked.
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
+  if (pending->notification.on_click) {
+    listen_for_clicks(pending->shared);
+    g_variant_builder_add(&actions, "s", kDefaultAction);
+    g_variant_builder_add(&actions, "s", kDefaultActionLabel);
+  }
   GVariant* parameters = g_variant_new("(susssasa{sv}i)", shared.app_name.c_str(), 0u, "", summary.c_str(),
-                                       body.c_str(), nullptr, nullptr, -1);
+                                       body.c_str(), &actions, nullptr, -1);
   GDBusConnection* bus = shared.bus.get();
   g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
                          G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, on_notify_reply, pending.release());
@@ -143,7 +210,14 @@ DbusNotificationService::DbusNotificationService(GDBusConnection* session_bus, s
     : shared_(std::make_shared<Shared>(
           Shared{GObjectPtr<GDBusConnection>::ref(session_bus), std::move(app_name), reply_timeout, std::nullopt})) {}
 
-DbusNotificationService::~DbusNotificationService() = default;
+DbusNotificationService::~DbusNotificationService() {
+  if (!shared_->bus) return;
+  for (guint* subscription : {&shared_->action_subscription, &shared_->closed_subscription}) {
+    if (*subscription != 0) g_dbus_connection_signal_unsubscribe(shared_->bus.get(), *subscription);
+    *subscription = 0;
+  }
+  shared_->clicks.clear();
+}
 
 void DbusNotificationService::show(Notification notification, std::function<void(Status)> done) {
   if (!shared_->bus) {

@@ -32,7 +32,9 @@ class DbusNotificationService final : public shell::NotificationService {
   // Sends the title and body as the page wrote them: invalid UTF-8 is
   // replaced (D-Bus strings must be valid), and the body's markup characters
   // are escaped when the daemon would otherwise interpret them. Must be called
-  // on the main thread; `done` runs there too, exactly once.
+  // on the main thread; `done` runs there too, exactly once. A notification
+  // with `on_click` carries the "default" action, and the daemon's
+  // ActionInvoked for it runs `on_click` on the main thread.
   void show(Notification notification, std::function<void(Status)> done) override;
 
   // The state that pending calls share with the service; it outlives the

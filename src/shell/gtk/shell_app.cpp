@@ -5,6 +5,7 @@
 #include <csignal>
 
 #include "shell/gtk/download_tracker.h"
+#include "shell/gtk/file_manager.h"
 #include "shell/gtk/launcher_badge.h"
 #include "shell/gtk/tray.h"
 #include "shell/gtk/web_window.h"
@@ -36,6 +37,7 @@ ShellApp::ShellApp(AppParts parts)
       tasks_(std::make_unique<TaskRuntime>()) {
   if (!notifications_) notifications_ = std::make_unique<UnregisteredNotifications>();
   if (!url_opener_) url_opener_ = std::make_unique<UnregisteredUrlOpener>();
+  file_manager_ = std::make_shared<FileManager>(parts.session_bus.get(), *url_opener_);
 }
 
 ShellApp::~ShellApp() {
@@ -47,8 +49,8 @@ ShellApp::~ShellApp() {
   }
   tasks.reset();
   main_thread_->finalize_leftovers();
-  destroy_windows();
   downloads_.reset();
+  destroy_windows();
   connections_.clear();
 }
 
@@ -141,6 +143,10 @@ int ShellApp::run(RunEventHandler handler) {
   // Windows whose last handle a task let go of after the loop ended.
   main_thread_->finalize_leftovers();
 
+  // Downloads still running end with the application, leaving no partial
+  // file behind; so does the tray's icon file.
+  downloads_.reset();
+  remove_tray_icon_files();
   if (run_state_.ready() && window_state_) window_state_->save();
   if (held_) {
     held_ = false;
@@ -156,7 +162,10 @@ void ShellApp::on_startup(GApplication* application, gpointer self) {
   g_application_hold(application);
   app->held_ = true;
   if (app->default_icon_) gtk_window_set_default_icon(app->default_icon_.get());
-  app->downloads_ = std::make_unique<DownloadTracker>(*app, app->web_context_.get());
+  // Downloads in progress are kept in the application's private cache
+  // folder until they are complete.
+  const auto staging = std::filesystem::path(g_get_user_cache_dir()) / app->config_.identifier / "downloads";
+  app->downloads_ = std::make_unique<DownloadTracker>(*app, app->web_context_.get(), staging, app->file_manager_);
 }
 
 void ShellApp::on_activate(GApplication*, gpointer self) {

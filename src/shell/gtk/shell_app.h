@@ -27,6 +27,7 @@ namespace zelvo::shell::gtk {
 
 class WebWindow;
 class DownloadTracker;
+class FileManager;
 class LauncherBadge;
 class WindowStateStore;
 
@@ -42,6 +43,7 @@ struct AppParts {
   std::optional<SecondLaunchCallback> second_launch;  // set: single instance
   bool deep_links_registered = false;
   GObjectPtr<GtkApplication> application;
+  GObjectPtr<GDBusConnection> session_bus;  // null without a session bus
   GObjectPtr<WebKitWebsiteDataManager> data_manager;
   GObjectPtr<WebKitWebContext> web_context;
   GObjectPtr<GdkPixbuf> default_icon;
@@ -111,6 +113,7 @@ class ShellApp final : public shell::App {
   std::unique_ptr<UrlOpener> url_opener_;
   std::unique_ptr<WindowStateStore> window_state_;
   std::unique_ptr<LauncherBadge> badge_;
+  std::shared_ptr<FileManager> file_manager_;
   DeepLinks deep_links_;
   std::unique_ptr<DownloadTracker> downloads_;
   std::unique_ptr<TaskRuntime> tasks_;

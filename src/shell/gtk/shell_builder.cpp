@@ -13,6 +13,7 @@
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/url_opener.h"
 #include "shell/gtk/window_state_store.h"
+#include "shell/private_folder.h"
 
 namespace zelvo::shell::gtk {
 
@@ -95,6 +96,16 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
   GErrorPtr bus_error;
   GObjectPtr<GDBusConnection> session_bus(g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, bus_error.out()));
 
+  // The application's folders hold cookies, site storage, the window state
+  // and downloads in progress: they are the user's alone (mode 0700), made so
+  // before the engine or a service writes anything into them. A folder that
+  // cannot be made private is left to the engine, which reports its own
+  // errors; start-up goes on.
+  const std::string data_dir = user_folder(g_get_user_data_dir(), config.identifier);
+  const std::string cache_dir = user_folder(g_get_user_cache_dir(), config.identifier);
+  const std::string config_dir = user_folder(g_get_user_config_dir(), config.identifier);
+  for (const auto& folder : {data_dir, cache_dir, config_dir}) (void)make_private_folder(folder);
+
   const bool single_instance = std::ranges::find(services_, Service::SingleInstance) != services_.end();
   for (Service service : services_) {
     switch (service) {
@@ -120,6 +131,7 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
     }
   }
   parts.badge = std::make_unique<LauncherBadge>(session_bus.get(), config.identifier + ".desktop");
+  parts.session_bus = session_bus;
 
   // Only a registered single-instance service makes the application unique;
   // otherwise every launch runs on its own.
@@ -129,8 +141,6 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
   if (!parts.application) return make_error("the GTK application could not be created");
 
   // The web engine keeps its data in the application's own XDG folders.
-  const std::string data_dir = user_folder(g_get_user_data_dir(), config.identifier);
-  const std::string cache_dir = user_folder(g_get_user_cache_dir(), config.identifier);
   parts.data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
       "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
   parts.web_context =

@@ -8,7 +8,9 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -65,6 +67,17 @@ Result<GObjectPtr<GdkPixbuf>> recolour_template(const GObjectPtr<GdkPixbuf>& ima
   return copy;
 }
 
+// The icon files written by this process, removed at exit. Main thread only.
+std::vector<std::string>& written_icon_files() {
+  static auto* files = new std::vector<std::string>();
+  return *files;
+}
+
+void remember_icon_file(const std::string& file) {
+  auto& files = written_icon_files();
+  if (std::find(files.begin(), files.end(), file) == files.end()) files.push_back(file);
+}
+
 // The indicator protocol passes icons by name and search folder, not as
 // data, so the processed image goes into a folder of the user's runtime
 // directory (private to the user, cleared at logout). The file is replaced
@@ -85,6 +98,7 @@ Result<std::string> write_icon(const GObjectPtr<GdkPixbuf>& image, const std::st
   if (!g_file_set_contents(file.c_str(), buffer.get(), static_cast<gssize>(size), error.out())) {
     return make_error("cannot write the tray icon: " + error.message());
   }
+  remember_icon_file(file);
   return folder;
 }
 
@@ -144,6 +158,15 @@ std::vector<GObjectPtr<AppIndicator>>& live_indicators() {
 }
 
 }  // namespace
+
+void remove_tray_icon_files() {
+  auto files = std::exchange(written_icon_files(), {});
+  for (const auto& file : files) {
+    g_unlink(file.c_str());
+    // Only an empty folder goes: another running copy may keep its icon there.
+    g_rmdir(std::filesystem::path(file).parent_path().c_str());
+  }
+}
 
 Status create_app_indicator(shell::App& app, shell::TrayDescription description) {
   auto decoded = decode_png(description.png);

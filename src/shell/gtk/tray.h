@@ -21,4 +21,9 @@ namespace zelvo::shell::gtk {
 // not tint indicator icons the way a template image expects.
 Status create_app_indicator(shell::App& app, shell::TrayDescription description);
 
+// Removes the icon files that indicators of this process wrote into the
+// runtime folder, and their folder when nothing else is left in it. Called
+// once the event loop has ended; the indicators are not shown any more.
+void remove_tray_icon_files();
+
 }  // namespace zelvo::shell::gtk

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "shell/gtk/full_screen_keys.h"
+#include "shell/gtk/download_overlay.h"
 #include "shell/gtk/invoke_channel.h"
 #include "shell/gtk/load_recovery.h"
 #include "shell/gtk/media_permissions.h"
@@ -49,6 +50,7 @@ WebWindow::~WebWindow() {
   full_screen_keys_.reset();
   full_screen_.reset();
   recovery_.reset();
+  downloads_.reset();
   media_.reset();
   printing_.reset();
   drag_.reset();
@@ -126,6 +128,7 @@ Status WebWindow::build() {
     app_->full_screen_chosen(*this, full_screen);
   });
   full_screen_keys_ = std::make_unique<FullScreenKeys>(native_->gtk_window(), *full_screen_);
+  if (description_.on_download) downloads_ = std::make_unique<DownloadOverlay>(native_->overlay());
   return {};
 }
 

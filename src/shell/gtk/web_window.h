@@ -7,8 +7,9 @@
 // command channel (InvokeChannel), the web view's hooks (WebViewHooks), the
 // title-bar gestures (WindowDrag), printing (PagePrinting), camera and
 // microphone requests (MediaPermissions), full screen (WindowFullScreen,
-// FullScreenKeys) and, for a window of its own, the recovery from failed loads
-// and crashed pages (LoadRecovery).
+// FullScreenKeys), in a window that takes downloads their progress over the
+// page (DownloadOverlay) and, for a window of its own, the recovery from
+// failed loads and crashed pages (LoadRecovery).
 //
 // The object is always destroyed on the main thread, whichever thread lets go
 // of the last handle (see create()).
@@ -37,6 +38,7 @@ class MediaPermissions;
 class LoadRecovery;
 class WindowFullScreen;
 class FullScreenKeys;
+class DownloadOverlay;
 
 class WebWindow final : public shell::Window,
                         public std::enable_shared_from_this<WebWindow>,
@@ -80,6 +82,9 @@ class WebWindow final : public shell::Window,
   WebKitWebView* web_view() const { return web_view_; }
   const WindowDescription& description() const { return description_; }
   const std::shared_ptr<MainThread>& main_thread() const { return main_thread_; }
+  // The downloads drawn over the page; null in a window without a download
+  // hook and once the window is gone.
+  DownloadOverlay* download_overlay() const { return gtk_window() ? downloads_.get() : nullptr; }
   // The opener's view, for a window made for a page's new-window request.
   WebKitWebView* opener() const;
   // Whether the window was made for a page's new-window request.
@@ -128,6 +133,7 @@ class WebWindow final : public shell::Window,
   std::unique_ptr<LoadRecovery> recovery_;
   std::unique_ptr<WindowFullScreen> full_screen_;
   std::unique_ptr<FullScreenKeys> full_screen_keys_;
+  std::unique_ptr<DownloadOverlay> downloads_;
 };
 
 }  // namespace zelvo::shell::gtk

@@ -199,6 +199,22 @@ TEST_F(HandlersTest, DownloadsAreAcceptedAndSuccessIsAnnounced) {
   EXPECT_EQ(commands(), Lines{notification});
 }
 
+TEST_F(HandlersTest, ClickingTheDownloadNotificationShowsTheFile) {
+  auto on_download = make_download_hook(app);
+  int shown_in_folder = 0;
+  shell::DownloadFinished finished{"https://zelvo.com.br/r.csv", "/root/Downloads/r.csv", true,
+                                   [&] { ++shown_in_folder; }};
+  EXPECT_TRUE(on_download(*panel, finished));
+  ASSERT_EQ(app.notification_service.shown.size(), 1u);
+  const shell::Notification& notification = app.notification_service.shown.back();
+  EXPECT_EQ(notification.title, "Download concluído");
+  EXPECT_EQ(notification.body, "O arquivo está na pasta Downloads.");
+  ASSERT_TRUE(notification.on_click);
+  EXPECT_EQ(shown_in_folder, 0);
+  notification.on_click();
+  EXPECT_EQ(shown_in_folder, 1);
+}
+
 class OpenBackofficeTest : public HandlersTest {};
 
 TEST_F(OpenBackofficeTest, CreatesTheWindowWithItsAttributes) {

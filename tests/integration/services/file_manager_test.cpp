@@ -1,0 +1,99 @@
+#include "shell/gtk/file_manager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "peer_process.h"
+#include "shell/gtk/url_opener.h"
+#include "test_session.h"
+
+namespace zelvo::shell::gtk {
+namespace {
+
+using namespace zelvo::testing;
+
+constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
+
+std::vector<std::string> recorded_urls() {
+  std::vector<std::string> urls;
+  std::ifstream in(test_session().url_log);
+  for (std::string line; std::getline(in, line);) urls.push_back(line);
+  return urls;
+}
+
+std::string uri_of(const std::filesystem::path& path) {
+  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  return uri.str();
+}
+
+TEST(FileManagerTest, AFileManagerOnTheBusShowsTheFileSelected) {
+  if (!session_bus()) GTEST_SKIP() << "no session bus";
+  TemporaryFolder folder;
+  const auto log = folder.path() / "file-manager.log";
+  const auto file = folder.path() / "relatório final (1).pdf";
+  std::ofstream(file) << "x";
+  PeerProcess file_manager(python_peer("fake_file_manager.py", {log.string()}));
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), kFileManagerName));
+
+  const auto urls_before = recorded_urls().size();
+  GioUrlOpener opener;
+  FileManager manager(session_bus(), opener);
+  manager.show_item(file);
+  std::vector<nlohmann::json> calls;
+  ASSERT_TRUE(spin_until([&] {
+    calls = read_json_lines(log);
+    return !calls.empty();
+  }));
+  ASSERT_EQ(calls.size(), 1u);
+  EXPECT_EQ(calls[0]["method"], "ShowItems");
+  EXPECT_EQ(calls[0]["uris"], nlohmann::json::array({uri_of(file)}));
+  // The URI is percent-encoded, not the raw path.
+  EXPECT_NE(calls[0]["uris"][0].get<std::string>().find("relat%C3%B3rio%20final%20(1).pdf"), std::string::npos);
+  // Nothing was opened besides.
+  spin_until([] { return false; }, 300ms);
+  EXPECT_EQ(recorded_urls().size(), urls_before);
+
+  file_manager.stop();
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), kFileManagerName, /*owned=*/false));
+}
+
+// GIO hands a local file to a desktop entry as its path, even where the
+// entry takes URIs: either form names the folder.
+bool names_folder(const std::string& recorded, const std::filesystem::path& folder) {
+  return recorded == folder.string() || recorded == uri_of(folder);
+}
+
+TEST(FileManagerTest, WithoutAFileManagerTheFolderIsOpened) {
+  if (!session_bus()) GTEST_SKIP() << "no session bus";
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), kFileManagerName, /*owned=*/false));
+  TemporaryFolder folder;
+  const auto file = folder.path() / "relatorio.txt";
+  std::ofstream(file) << "x";
+
+  GioUrlOpener opener;
+  FileManager manager(session_bus(), opener);
+  manager.show_item(file);
+  EXPECT_TRUE(spin_until([&] {
+    auto urls = recorded_urls();
+    return !urls.empty() && names_folder(urls.back(), folder.path());
+  }, 10s)) << "expected " << folder.path();
+}
+
+TEST(FileManagerTest, WithoutASessionBusTheFolderIsOpened) {
+  TemporaryFolder folder;
+  const auto file = folder.path() / "sem-barramento.txt";
+  std::ofstream(file) << "x";
+  GioUrlOpener opener;
+  FileManager manager(nullptr, opener);
+  manager.show_item(file);
+  EXPECT_TRUE(spin_until([&] {
+    auto urls = recorded_urls();
+    return !urls.empty() && names_folder(urls.back(), folder.path());
+  }, 10s)) << "expected " << folder.path();
+}
+
+}  // namespace
+}  // namespace zelvo::shell::gtk

@@ -1,0 +1,64 @@
+// The tray's processed icon lies in the user's runtime folder only while the
+// application runs.
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "fake_shell.h"
+#include "shell/gtk/tray.h"
+#include "test_session.h"
+
+namespace zelvo::shell::gtk {
+namespace {
+
+using namespace zelvo::testing;
+
+std::vector<std::filesystem::path> files_under(const std::filesystem::path& folder) {
+  std::vector<std::filesystem::path> found;
+  std::error_code error;
+  for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+    if (it->is_regular_file()) found.push_back(it->path());
+  return found;
+}
+
+TEST(TrayIconFileTest, IsRemovedWhenTheApplicationEnds) {
+  if (!test_session().has_display) GTEST_SKIP() << "needs a display";
+  static auto* app = new FakeApp();  // indicators live until the process ends
+  std::ifstream in(std::filesystem::path(ZELVO_SOURCE_DIR) / "icons/tray-template.png", std::ios::binary);
+  const std::string png{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+
+  TrayDescription description;
+  description.id = "zelvo-tray-file-test";
+  description.tooltip = "Zelvo";
+  description.menu = {{"quit", "Sair", true}};
+  description.png = png;
+  description.template_image = true;
+  ASSERT_TRUE(create_app_indicator(*app, description).ok());
+
+  const auto folder = std::filesystem::path(g_get_user_runtime_dir()) / "zelvo-tray-file-test-tray";
+  const auto written = files_under(folder);
+  ASSERT_EQ(written.size(), 1u);
+  EXPECT_EQ(written[0].extension(), ".png");
+
+  // A file of someone else in the folder stays, and so does the folder.
+  std::ofstream(folder / "other.png") << "x";
+  remove_tray_icon_files();
+  EXPECT_FALSE(std::filesystem::exists(written[0]));
+  EXPECT_TRUE(std::filesystem::exists(folder / "other.png"));
+
+  // Without it, the folder goes too.
+  std::filesystem::remove(folder / "other.png");
+  ASSERT_TRUE(create_app_indicator(*app, description).ok());
+  ASSERT_EQ(files_under(folder).size(), 1u);
+  remove_tray_icon_files();
+  EXPECT_FALSE(std::filesystem::exists(folder));
+}
+
+}  // namespace
+}  // namespace zelvo::shell::gtk
