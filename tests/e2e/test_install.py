@@ -33,6 +33,8 @@ ICON_SIZES = (32, 128, 256)
 PACKAGE = "zelvo-desktop"
 
 # A lintian tag line: "E: zelvo-desktop: no-copyright-file [context]".
+# The application proper, which the launcher in bin/ loads for a first copy.
+APP_MODULE = "zelvo-desktop-app.so"
 LINTIAN_TAG = re.compile(r"^([EWIPXCO]): (\S+)(?: \S+)?: (\S+)(.*)$")
 
 
@@ -40,6 +42,7 @@ def package_files():
     """Every regular file the package installs, with the mode it must have."""
     files = {
         f"/usr/bin/{PACKAGE}": "-rwxr-xr-x",
+        f"/usr/lib/{PACKAGE}/{APP_MODULE}": "-rw-r--r--",
         f"/usr/share/applications/{support.DESKTOP_ID}": "-rw-r--r--",
         f"/usr/share/metainfo/{support.APP_ID}.metainfo.xml": "-rw-r--r--",
         f"/usr/share/man/man1/{PACKAGE}.1.gz": "-rw-r--r--",
@@ -102,6 +105,8 @@ def check_installed_files(prefix):
     share = prefix / "share"
     binary = prefix / "bin" / "zelvo-desktop"
     check(binary.is_file() and os.access(binary, os.X_OK), f"{binary} is missing or not executable")
+    module = next(prefix.glob(f"lib*/{PACKAGE}/{APP_MODULE}"), None)
+    check(module is not None and module.is_file(), f"the application module {APP_MODULE} was not installed")
     entry_path = share / "applications" / support.DESKTOP_ID
     check(entry_path.is_file(), f"the desktop entry {entry_path} was not installed")
     metainfo = share / "metainfo" / f"{support.APP_ID}.metainfo.xml"

@@ -12,9 +12,9 @@ calls it receives. Then:
    first.
 2. `zelvo-desktop` with no arguments sends Activate, with the working
    directory and no token.
-3. `zelvo-desktop --help` is not forwarded: GApplication's own option parser
-   answers it with its usage text and status 0, and the running copy receives
-   nothing.
+3. `zelvo-desktop --help` is forwarded like a launch without arguments: the
+   application takes nothing from its command line but links, so the option
+   is left out and the running copy receives Activate.
 
 Without a session bus (an empty address: GIO finds none and starts none),
 a launch starts normally: the panel window appears and loads the panel.
@@ -76,10 +76,11 @@ def check_activate(binary, peer, env, cwd):
 def check_option_not_forwarded(binary, peer, env, cwd):
     before = len(peer.entries())
     status, output = launch(binary, ["--help"], env, cwd)
-    check(status == 0 and "Usage:" in output, f"--help must print GApplication's usage and end with 0, got "
-                                               f"{status}:\n{output[-2000:]}")
-    time.sleep(0.5)
-    check(len(peer.entries()) == before, f"--help must not be forwarded, the copy got {peer.entries()[before:]}")
+    check(status == 0, f"--help as a later launch must end with 0, got {status}:\n{output[-2000:]}")
+    check("Usage:" not in output, f"--help must not reach an option parser:\n{output[-2000:]}")
+    received = calls(peer, before + 1)[before:]
+    check([c["method"] for c in received] == ["Activate"],
+          f"--help must be left out and the launch forwarded as Activate, the copy got {received}")
 
 
 def check_start_without_bus(binary):

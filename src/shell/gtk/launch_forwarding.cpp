@@ -1,5 +1,7 @@
 #include "shell/gtk/launch_forwarding.h"
 
+#include "shell/launch_arguments.h"
+
 #include <gio/gio.h>
 
 #include <cstdlib>
@@ -90,12 +92,10 @@ std::optional<LaunchRequest> make_launch_request(const std::vector<std::string>&
   request.desktop_startup_id = startup_id ? startup_id : activation;
   request.activation_token = activation ? activation : startup_id;
 
+  // The running copy gets what a first launch would take: the links, and
+  // nothing of any other argument (options, words, file names).
   for (const auto& argument : arguments) {
-    // "-" alone is an ordinary argument to GLib's option parser.
-    if (argument.size() > 1 && argument.front() == '-') return std::nullopt;
-    GObjectPtr<GFile> file(g_file_new_for_commandline_arg_and_cwd(argument.c_str(), cwd.c_str()));
-    GCharPtr uri(g_file_get_uri(file.get()));
-    request.uris.push_back(uri ? uri.str() : argument);
+    if (looks_like_uri(argument)) request.uris.push_back(argument);
   }
   request.method = request.uris.empty() ? LaunchRequest::Method::Activate : LaunchRequest::Method::Open;
   return request;

@@ -28,13 +28,17 @@ std::vector<Case> cases() {
       {"two_links_in_order", {"zelvo://panel/a", "zelvo://panel/b"}, Method::Open,
        {"zelvo://panel/a", "zelvo://panel/b"}},
       {"web_url_as_given", {"https://example.com/a b?c=1"}, Method::Open, {"https://example.com/a b?c=1"}},
-      {"relative_path", {"notes.txt"}, Method::Open, {"file:///home/ana/notes.txt"}},
-      {"absolute_path", {"/tmp/x y"}, Method::Open, {"file:///tmp/x%20y"}},
-      {"dash_alone_is_an_argument", {"-"}, Method::Open, {"file:///home/ana/-"}},
-      {"help", {"--help"}, std::nullopt, {}},
-      {"gtk_option", {"--display=:3"}, std::nullopt, {}},
-      {"short_option", {"-h"}, std::nullopt, {}},
-      {"option_after_a_link", {"zelvo://panel/x", "--gapplication-service"}, std::nullopt, {}},
+      // Only links are taken; every other argument is left out, as a first
+      // launch leaves it out.
+      {"relative_path_is_ignored", {"notes.txt"}, Method::Activate, {}},
+      {"absolute_path_is_ignored", {"/tmp/x y"}, Method::Activate, {}},
+      {"dash_alone_is_ignored", {"-"}, Method::Activate, {}},
+      {"help_is_ignored", {"--help"}, Method::Activate, {}},
+      {"gtk_option_is_ignored", {"--display=:3"}, Method::Activate, {}},
+      {"short_option_is_ignored", {"-h"}, Method::Activate, {}},
+      {"option_after_a_link_is_ignored", {"zelvo://panel/x", "--gapplication-service"}, Method::Open,
+       {"zelvo://panel/x"}},
+      {"drive_letter_is_not_a_link", {"C:notes"}, Method::Activate, {}},
   };
 }
 

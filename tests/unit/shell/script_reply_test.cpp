@@ -109,7 +109,7 @@ TEST(ScriptReply, ConcurrentAnswersDeliverExactlyOne) {
     Page page;
     {
       auto reply = std::make_shared<ScriptReply>("race", page.deliver());
-      std::vector<std::jthread> threads;
+      std::vector<std::thread> threads;
       for (int i = 0; i < 4; ++i)
         threads.emplace_back([reply, i] {
           if (i % 2 == 0)
@@ -117,6 +117,7 @@ TEST(ScriptReply, ConcurrentAnswersDeliverExactlyOne) {
           else
             reply->reject_text(std::to_string(i));
         });
+      for (auto& thread : threads) thread.join();
     }
     ASSERT_EQ(page.answers.size(), 1u) << "round " << round;
     const Answer& answer = page.answers.front();
