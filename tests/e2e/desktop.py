@@ -361,7 +361,16 @@ class Window:
         return f"0x{self.id:08x}"
 
     def info(self):
-        return _tool("xwininfo", "-id", self.hex_id)
+        # xwininfo also walks the window's ancestors; while the window manager
+        # unmaps or reparents the window, its frame can vanish under the query
+        # ("Bad Drawable" for the frame). That is a race of the reading, not an
+        # answer: read again.
+        for _ in range(10):
+            result = subprocess.run(["xwininfo", "-id", self.hex_id], capture_output=True, text=True, timeout=20)
+            if result.returncode == 0:
+                return result.stdout
+            time.sleep(0.05)
+        raise TestFailure(f"xwininfo -id {self.hex_id} failed: {result.stderr.strip()}")
 
     def geometry(self):
         """The client area: absolute position of its top-left corner and its size."""
