@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "shell/download_progress.h"
+#include "shell/gtk/screen_css.h"
 
 namespace zelvo::shell::gtk {
 
@@ -45,14 +46,7 @@ constexpr const char* kCss = R"css(
 
 void install_css_once() {
   static bool installed = false;
-  if (installed) return;
-  GdkScreen* screen = gdk_screen_get_default();
-  if (!screen) return;
-  GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(provider.get(), kCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider.get()),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  installed = true;
+  install_screen_css_once(installed, kCss);
 }
 
 void add_class(GtkWidget* widget, const char* name) {

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/gtk/window_full_screen.h"
+#include "shell/gtk/screen_css.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace zelvo::shell::gtk {
@@ -33,14 +34,7 @@ constexpr const char* kButtonCss = R"css(
 
 void install_css_once() {
   static bool installed = false;
-  if (installed) return;
-  GdkScreen* screen = gdk_screen_get_default();
-  if (!screen) return;
-  GObjectPtr<GtkCssProvider> provider(gtk_css_provider_new());
-  gtk_css_provider_load_from_data(provider.get(), kButtonCss, -1, nullptr);
-  gtk_style_context_add_provider_for_screen(screen, GTK_STYLE_PROVIDER(provider.get()),
-                                            GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
-  installed = true;
+  install_screen_css_once(installed, kButtonCss);
 }
 
 void on_close_clicked(GtkButton*, gpointer window) {
