@@ -26,6 +26,7 @@ shell::WindowDescription describe_backoffice_window(shell::App& app, const Origi
   // panel bridge and its commands.
   window.initialization_scripts.push_back(fill_titlebar_script(origins.backoffice_origin));
   window.title_bar_style = shell::TitleBarStyle::Overlay;
+  window.keyboard_shortcuts = true;
   window.hidden_title = true;
   window.traffic_light_position = kTrafficLightPosition;
   window.on_navigation = make_navigation_hook(app, origins, RequestingWindow::BackOffice);

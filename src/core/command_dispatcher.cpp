@@ -49,7 +49,7 @@ void run_notify(shell::App& app, shell::Invocation& call) {
   }
   // The service answers later, on the main thread; the responder's copy
   // carries the page's promise until then.
-  notify(app.notifications(), arguments->title, arguments->body,
+  notify(app, arguments->title, arguments->body,
          [responder = call.responder](Status status) mutable { answer(responder, status); });
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/window_routines.h"
 #include "url/utf8.h"
 
 namespace zelvo {
@@ -21,9 +22,12 @@ shell::Notification notification_for(std::string_view title, std::string_view bo
                              first_code_points(body, kNotificationBodyLimit)};
 }
 
-void notify(shell::NotificationService& service, std::string_view title, std::string_view body,
-            std::function<void(Status)> done) {
-  service.show(notification_for(title, body), std::move(done));
+void notify(shell::App& app, std::string_view title, std::string_view body, std::function<void(Status)> done) {
+  shell::Notification notification = notification_for(title, body);
+  // The shell owns its notification service and drops clicks once the
+  // application is on its way out, so the application outlives every click.
+  notification.on_click = [&app] { show_app(app); };
+  app.notifications().show(std::move(notification), std::move(done));
 }
 
 }  // namespace zelvo

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/result.h"
+#include "shell/app.h"
 #include "shell/services.h"
 
 namespace zelvo {
@@ -23,9 +24,9 @@ std::string first_code_points(std::string_view text, size_t limit);
 // The notification that a page's title and body become.
 shell::Notification notification_for(std::string_view title, std::string_view body);
 
-// Hands the notification to the service; `done` runs once with the service's
-// answer.
-void notify(shell::NotificationService& service, std::string_view title, std::string_view body,
-            std::function<void(Status)> done);
+// Hands the notification to the application's service; `done` runs once with
+// the service's answer. A click on the notification's body brings the
+// application forward (show_app), as the tray's open item does.
+void notify(shell::App& app, std::string_view title, std::string_view body, std::function<void(Status)> done);
 
 }  // namespace zelvo

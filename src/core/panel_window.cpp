@@ -22,6 +22,7 @@ shell::WindowDescription describe_panel_window(shell::App& app, std::string firs
   window.initialization_scripts.push_back(std::move(panel_bridge_script));
   window.initialization_scripts.push_back(fill_titlebar_script(origins.panel_origin));
   window.title_bar_style = shell::TitleBarStyle::Overlay;
+  window.keyboard_shortcuts = true;
   window.hidden_title = true;
   window.traffic_light_position = kTrafficLightPosition;
   window.on_navigation = make_navigation_hook(app, origins, RequestingWindow::Panel);

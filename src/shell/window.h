@@ -86,6 +86,9 @@ struct WindowDescription {
   // Run in the top-level document only, at document start, in this order.
   std::vector<std::string> initialization_scripts;
   TitleBarStyle title_bar_style = TitleBarStyle::Visible;
+  // The desktop window's keyboard shortcuts: quit, close, reload and zoom
+  // (shell/window_shortcuts.h).
+  bool keyboard_shortcuts = false;
   bool hidden_title = false;
   std::optional<LogicalPosition> traffic_light_position;
   std::shared_ptr<WebViewConfiguration> configuration;

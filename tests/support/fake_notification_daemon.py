@@ -2,10 +2,10 @@
 """A stand-in for the desktop's notification daemon on the session bus.
 
 Owns org.freedesktop.Notifications and appends one JSON line per Notify call
-(app_name, summary, body, actions, id) to the log file. A test plays the user
-clicking a notification by calling InvokeAction(id, action_key) of the
-org.zelvo.test.FakeNotifications interface on the same object; the daemon
-then emits ActionInvoked and NotificationClosed as a real one does. Options:
+(app_name, app_icon, summary, body, actions, hints, id) to the log file. A test
+plays the user clicking a notification by calling InvokeAction(id, action_key)
+of the org.zelvo.test.FakeNotifications interface on the same object; the
+daemon then emits ActionInvoked and NotificationClosed as a real one does. Options:
   --markup        advertise the "body-markup" capability
   --hang notify   never answer Notify (GetCapabilities still answers)
   --hang all      never answer any call
@@ -69,10 +69,11 @@ def main():
             invocation.return_value(None)
             return
         if method == "Notify":
-            app_name, _, _, summary, body, actions, _, _ = params.unpack()
+            app_name, _, app_icon, summary, body, actions, hints, _ = params.unpack()
             with open(options.log_file, "a", encoding="utf-8") as log:
-                log.write(json.dumps({"app_name": app_name, "summary": summary, "body": body,
-                                      "actions": list(actions), "id": next_id[0] + 1}) + "\n")
+                log.write(json.dumps({"app_name": app_name, "app_icon": app_icon, "summary": summary,
+                                      "body": body, "actions": list(actions), "hints": hints,
+                                      "id": next_id[0] + 1}, default=str) + "\n")
         if options.hang == "all" or (options.hang == "notify" and method == "Notify"):
             held.append(invocation)
             return

@@ -45,6 +45,7 @@ struct DbusNotificationService::Shared {
   GObjectPtr<GDBusConnection> bus;
   std::string app_name;
   std::chrono::milliseconds reply_timeout;
+  NotificationOrigin origin;
   // Whether the daemon renders markup in the body; unknown until its first
   // successful answer to GetCapabilities, then kept for the process.
   std::optional<bool> body_markup;
@@ -173,8 +174,19 @@ void send_notify(std::unique_ptr<PendingNotification> pending) {
     g_variant_builder_add(&actions, "s", kDefaultAction);
     g_variant_builder_add(&actions, "s", kDefaultActionLabel);
   }
-  GVariant* parameters = g_variant_new("(susssasa{sv}i)", shared.app_name.c_str(), 0u, "", summary.c_str(),
-                                       body.c_str(), &actions, nullptr, -1);
+  // The desktop entry lets the desktop show the application's name and icon
+  // (and group its notifications); the icon goes by name where the icon
+  // theme knows it, else by its file.
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
+  const NotificationOrigin& origin = shared.origin;
+  if (!origin.desktop_entry.empty())
+    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(origin.desktop_entry.c_str()));
+  if (!origin.icon_uri.empty())
+    g_variant_builder_add(&hints, "{sv}", "image-path", g_variant_new_string(origin.icon_uri.c_str()));
+  GVariant* parameters =
+      g_variant_new("(susssasa{sv}i)", shared.app_name.c_str(), 0u, origin.icon_name.c_str(), summary.c_str(),
+                    body.c_str(), &actions, &hints, -1);
   GDBusConnection* bus = shared.bus.get();
   g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
                          G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, on_notify_reply, pending.release());
@@ -206,9 +218,9 @@ void on_capabilities_reply(GObject* source, GAsyncResult* result, gpointer data)
 }  // namespace
 
 DbusNotificationService::DbusNotificationService(GDBusConnection* session_bus, std::string app_name,
-                                                 std::chrono::milliseconds reply_timeout)
-    : shared_(std::make_shared<Shared>(
-          Shared{GObjectPtr<GDBusConnection>::ref(session_bus), std::move(app_name), reply_timeout, std::nullopt})) {}
+                                                 std::chrono::milliseconds reply_timeout, NotificationOrigin origin)
+    : shared_(std::make_shared<Shared>(Shared{GObjectPtr<GDBusConnection>::ref(session_bus), std::move(app_name),
+                                              reply_timeout, std::move(origin), std::nullopt})) {}
 
 DbusNotificationService::~DbusNotificationService() {
   if (!shared_->bus) return;

@@ -11,6 +11,7 @@
 #include "shell/gtk/web_window.h"
 #include "shell/gtk/window_state_store.h"
 #include "shell/launch_arguments.h"
+#include "shell/quit_aware_notifications.h"
 #include "shell/unregistered_services.h"
 
 namespace zelvo::shell::gtk {
@@ -36,6 +37,7 @@ ShellApp::ShellApp(AppParts parts)
       deep_links_(config_.deep_link_schemes),
       tasks_(std::make_unique<TaskRuntime>()) {
   if (!notifications_) notifications_ = std::make_unique<UnregisteredNotifications>();
+  notifications_ = std::make_unique<QuitAwareNotifications>(std::move(notifications_), quitting_);
   if (!url_opener_) url_opener_ = std::make_unique<UnregisteredUrlOpener>();
   file_manager_ = std::make_shared<FileManager>(parts.session_bus.get(), *url_opener_);
 }
@@ -100,6 +102,7 @@ void ShellApp::spawn(std::function<void()> task) {
 }
 
 void ShellApp::exit(int code) {
+  quitting_->store(true);
   main_thread_->post([this, code] { request_exit(code); });
 }
 
@@ -203,6 +206,7 @@ gboolean ShellApp::on_unix_signal(gpointer self) {
 }
 
 void ShellApp::request_exit(int code) {
+  quitting_->store(true);
   // Window-system events already sent (a move, a resize, a maximize) are
   // handled before the loop ends, so that the state saved at exit is the one
   // on screen even when painting kept the main thread busy until now.

@@ -8,6 +8,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -103,6 +104,9 @@ class ShellApp final : public shell::App {
   std::optional<SecondLaunchCallback> second_launch_;
   bool deep_links_registered_ = false;
   RunState run_state_;
+  // Set as soon as an exit is asked for, from whichever thread: notification
+  // clicks stop reaching the application then.
+  std::shared_ptr<std::atomic<bool>> quitting_ = std::make_shared<std::atomic<bool>>(false);
 
   GObjectPtr<GtkApplication> application_;
   GObjectPtr<WebKitWebsiteDataManager> data_manager_;

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "shell/gtk/application_icon.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/launcher_badge.h"
 #include "shell/gtk/notification_service.h"
@@ -126,7 +127,9 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
         parts.url_opener = std::make_unique<GioUrlOpener>();
         break;
       case Service::Notifications:
-        parts.notifications = std::make_unique<DbusNotificationService>(session_bus.get(), config.product_name);
+        parts.notifications = std::make_unique<DbusNotificationService>(
+            session_bus.get(), config.product_name, DbusNotificationService::kDefaultReplyTimeout,
+            notification_origin(config.identifier));
         break;
     }
   }

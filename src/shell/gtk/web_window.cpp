@@ -11,6 +11,7 @@
 #include "shell/gtk/page_printing.h"
 #include "shell/gtk/popup_configuration.h"
 #include "shell/gtk/shell_app.h"
+#include "shell/gtk/shortcut_keys.h"
 #include "shell/gtk/web_view_hooks.h"
 #include "shell/gtk/window_drag.h"
 #include "shell/gtk/window_full_screen.h"
@@ -47,6 +48,7 @@ WebWindow::WebWindow(ShellApp& app, WindowDescription description)
 WebWindow::~WebWindow() {
   // The parts stop listening before the native window goes, so that its end
   // reaches nobody.
+  shortcut_keys_.reset();
   full_screen_keys_.reset();
   full_screen_.reset();
   recovery_.reset();
@@ -128,6 +130,7 @@ Status WebWindow::build() {
     app_->full_screen_chosen(*this, full_screen);
   });
   full_screen_keys_ = std::make_unique<FullScreenKeys>(native_->gtk_window(), *full_screen_);
+  if (description_.keyboard_shortcuts) shortcut_keys_ = std::make_unique<ShortcutKeys>(*app_, *native_, web_view_);
   if (description_.on_download) downloads_ = std::make_unique<DownloadOverlay>(native_->overlay());
   return {};
 }

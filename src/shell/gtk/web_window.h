@@ -7,7 +7,8 @@
 // command channel (InvokeChannel), the web view's hooks (WebViewHooks), the
 // title-bar gestures (WindowDrag), printing (PagePrinting), camera and
 // microphone requests (MediaPermissions), full screen (WindowFullScreen,
-// FullScreenKeys), in a window that takes downloads their progress over the
+// FullScreenKeys), the desktop shortcuts when the window has them
+// (ShortcutKeys), in a window that takes downloads their progress over the
 // page (DownloadOverlay) and, for a window of its own, the recovery from
 // failed loads and crashed pages (LoadRecovery).
 //
@@ -38,6 +39,7 @@ class MediaPermissions;
 class LoadRecovery;
 class WindowFullScreen;
 class FullScreenKeys;
+class ShortcutKeys;
 class DownloadOverlay;
 
 class WebWindow final : public shell::Window,
@@ -133,6 +135,7 @@ class WebWindow final : public shell::Window,
   std::unique_ptr<LoadRecovery> recovery_;
   std::unique_ptr<WindowFullScreen> full_screen_;
   std::unique_ptr<FullScreenKeys> full_screen_keys_;
+  std::unique_ptr<ShortcutKeys> shortcut_keys_;
   std::unique_ptr<DownloadOverlay> downloads_;
 };
 

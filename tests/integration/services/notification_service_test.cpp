@@ -171,6 +171,47 @@ TEST_F(NotificationServiceTest, CapabilitiesAreAskedAgainAfterAFailure) {
   EXPECT_EQ(lines[0]["body"], "&lt;i&gt;2&lt;/i&gt;");
 }
 
+TEST_F(NotificationServiceTest, EveryNotificationNamesTheApplicationsEntryAndIcon) {
+  start_daemon({});
+  {
+    // Installed: the icon goes by its name in the icon theme.
+    DbusNotificationService service(session_bus(), "Zelvo", DbusNotificationService::kDefaultReplyTimeout,
+                                    {.desktop_entry = "br.com.zelvo.desktop", .icon_name = "br.com.zelvo.desktop"});
+    ASSERT_TRUE(show_and_wait(service, {"Título", " corpo\n"}).value_or(make_error("no answer")).ok());
+    ASSERT_TRUE(show_and_wait(service, {"t", "b", [] {}}).value_or(make_error("no answer")).ok());
+  }
+  {
+    // Run from the build tree: the icon goes by its file.
+    DbusNotificationService service(
+        session_bus(), "Zelvo", DbusNotificationService::kDefaultReplyTimeout,
+        {.desktop_entry = "br.com.zelvo.desktop", .icon_uri = "file:///opt/zelvo/share/icons/zelvo.png"});
+    ASSERT_TRUE(show_and_wait(service, {"t", "b"}).value_or(make_error("no answer")).ok());
+  }
+  {
+    // Nothing to say: no hints, no icon.
+    DbusNotificationService service(session_bus());
+    ASSERT_TRUE(show_and_wait(service, {"t", "b"}).value_or(make_error("no answer")).ok());
+  }
+  auto lines = read_json_lines(log_);
+  ASSERT_EQ(lines.size(), 4u);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_EQ(lines[i]["app_name"], "Zelvo") << i;
+    EXPECT_EQ(lines[i]["hints"]["desktop-entry"], "br.com.zelvo.desktop") << i;
+  }
+  // Title and body as they were; only the default action, for a body click.
+  EXPECT_EQ(lines[0]["summary"], "Título");
+  EXPECT_EQ(lines[0]["body"], " corpo\n");
+  EXPECT_EQ(lines[0]["app_icon"], "br.com.zelvo.desktop");
+  EXPECT_FALSE(lines[0]["hints"].contains("image-path"));
+  EXPECT_TRUE(lines[0]["actions"].empty());
+  ASSERT_EQ(lines[1]["actions"].size(), 2u);
+  EXPECT_EQ(lines[1]["actions"][0], "default");
+  EXPECT_EQ(lines[2]["app_icon"], "");
+  EXPECT_EQ(lines[2]["hints"]["image-path"], "file:///opt/zelvo/share/icons/zelvo.png");
+  EXPECT_EQ(lines[3]["app_icon"], "");
+  EXPECT_TRUE(lines[3]["hints"].empty());
+}
+
 TEST(NotificationServiceWithoutBusTest, EveryShowFailsWithAText) {
   DbusNotificationService service(nullptr);
   std::optional<Status> outcome;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
@@ -11,6 +12,7 @@
 
 #include "command_test_support.h"
 #include "core/badge_command.h"
+#include "core/hidden_pages.h"
 
 namespace zelvo {
 namespace {
@@ -122,6 +124,21 @@ TEST_F(DispatcherTest, NotifyAnswersWhenTheServiceDoes) {
   app.notification_service.answer_pending(Status{});
   EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{kNull});
   EXPECT_EQ(app.log()->commands(), Lines{"notifications: show \"Nova venda\" \"Pedido 42\""});
+}
+
+TEST_F(DispatcherTest, AClickOnThePagesNotificationBringsTheApplicationForward) {
+  app.state().manage(std::make_shared<HiddenPages>());
+  app.window("backoffice")->visible = false;
+  app.window("main")->visible = false;
+  auto outcome = call_command(app, "notify", json(R"({"title": "Nova venda", "body": "Pedido 42"})"));
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{kNull});
+  ASSERT_EQ(app.notification_service.shown.size(), 1u);
+  const shell::Notification& notification = app.notification_service.shown[0];
+  ASSERT_TRUE(notification.on_click);
+  app.log()->clear();
+  // What the tray's open item does: the hidden panel comes back, in front.
+  notification.on_click();
+  EXPECT_EQ(app.log()->take_commands(), (Lines{"main: unminimize", "main: show", "main: set_focus"}));
 }
 
 TEST_F(DispatcherTest, NotifyPassesTheServicesErrorOn) {

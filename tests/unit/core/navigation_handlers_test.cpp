@@ -126,6 +126,8 @@ TEST_F(HandlersTest, PopupWindowForStay) {
   ASSERT_NE(new_window({parse("https://www.facebook.com/dialog"), std::nullopt, std::nullopt, nullptr}), nullptr);
   EXPECT_FALSE(app.window("popup-1")->description->position.has_value());
   EXPECT_FALSE(app.window("popup-1")->description->inner_size.has_value());
+  // A popup is the page's own small window: no desktop shortcuts.
+  EXPECT_FALSE(app.window("popup-1")->description->keyboard_shortcuts);
 }
 
 TEST_F(HandlersTest, PopupNumbersAreNeverGivenBack) {
@@ -228,6 +230,7 @@ TEST_F(OpenBackofficeTest, CreatesTheWindowWithItsAttributes) {
   EXPECT_EQ(d.min_inner_size, (shell::LogicalSize{960, 600}));
   EXPECT_EQ(d.drag_drop, shell::DragDrop::Page);
   EXPECT_EQ(d.title_bar_style, shell::TitleBarStyle::Overlay);
+  EXPECT_TRUE(d.keyboard_shortcuts);
   EXPECT_TRUE(d.hidden_title);
   EXPECT_EQ(d.traffic_light_position, (shell::LogicalPosition{18, 39}));
   EXPECT_EQ(d.initialization_scripts, std::vector<std::string>{fill_titlebar_script(origins.backoffice_origin)});

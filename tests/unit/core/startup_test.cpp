@@ -162,6 +162,7 @@ TEST(StartupTest, ThePanelWindowIsDescribedAsTheMainWindow) {
   EXPECT_FALSE(description.position.has_value());
   EXPECT_EQ(description.drag_drop, shell::DragDrop::Page);
   EXPECT_EQ(description.title_bar_style, shell::TitleBarStyle::Overlay);
+  EXPECT_TRUE(description.keyboard_shortcuts);
   EXPECT_TRUE(description.hidden_title);
   EXPECT_EQ(description.traffic_light_position, (shell::LogicalPosition{18, 39}));
   ASSERT_EQ(description.initialization_scripts.size(), 2u);
