@@ -111,8 +111,10 @@ def test_shortcuts():
             item.click("Abrir a Zelvo")
             support.wait_mapped(window, what="the panel window after \"Abrir a Zelvo\"")
             support.wait_active(window, what="the panel window after \"Abrir a Zelvo\"")
+            # The state may have been written while the window moved or hid;
+            # it must come back from the exit itself.
             state = support.state_file(app.env)
-            check(not state.exists(), f"{state} exists before the application ended")
+            state.unlink(missing_ok=True)
             press("ctrl+q")
             status = support.wait_for_exit(app.process, 20, "the application after Ctrl+Q")
             check(status == 0, f"Ctrl+Q must end the application with status 0, got {status}")
