@@ -4,9 +4,14 @@ that cannot be written.
 The icon that the tray item announces lies in one folder per user
 ($XDG_RUNTIME_DIR/zelvo-tray) under a name that is the same every run: a run
 that crashes leaves its file, and the next run replaces it instead of adding
-one. An ordinary exit removes the file and the folder. When the runtime
-folder cannot be written (here: it is a plain file), the application still
-starts, and its tray item names the installed application icon instead.
+one. An ordinary exit removes the file and the folder. When the icon's
+folder cannot be made (here: a plain file has its name), the application
+still starts, and its tray item names the installed application icon
+instead.
+
+(A runtime folder that is itself unusable, a plain file say, is not tried:
+the web engine's sandbox needs that folder and the engine aborts without it,
+before the tray exists.)
 """
 
 import os
@@ -63,22 +68,25 @@ def check_file_reused_over_runs(base):
         check(not folder.exists(), f"an ordinary exit should remove {folder}, it holds {files_in(folder)}")
 
 
-def check_unwritable_runtime_folder(base):
-    blocker = Path(tempfile.mkdtemp(prefix="runtime-file.", dir=base)) / "not-a-folder"
-    blocker.write_text("a file where the runtime folder should be\n")
+def check_unwritable_icon_folder(base):
+    runtime = Path(tempfile.mkdtemp(prefix="runtime.", dir=base))
+    os.chmod(runtime, stat.S_IRWXU)
+    blocker = runtime / TRAY_FOLDER
+    blocker.write_text("a file where the tray's icon folder would go\n")
     with support.TrayWatcher(desktop.artifact_dir()) as watcher:
-        with desktop.App(desktop.app_binary(), env={"XDG_RUNTIME_DIR": str(blocker)}) as app:
+        with desktop.App(desktop.app_binary(), env={"XDG_RUNTIME_DIR": str(runtime)}) as app:
             app.wait_for_window(support.PANEL_TITLE)
             desktop.wait_for_request("/ready", since=app.started_at)
             record = wait_for_items(watcher, 1)[0]
             check(record["icon_name"] == support.APP_ID,
-                  f"without a runtime folder the tray item should name the installed icon {support.APP_ID!r}, "
+                  f"without an icon folder the tray item should name the installed icon {support.APP_ID!r}, "
                   f"it names {record['icon_name']!r}")
             check(not record["icon_theme_path"],
-                  f"without a runtime folder the tray item should announce no icon folder, it announces "
+                  f"without an icon folder the tray item should announce no icon folder, it announces "
                   f"{record['icon_theme_path']!r}")
-            check(app.running(), "the application ended with an unwritable runtime folder")
+            check(app.running(), "the application ended when the tray's icon folder could not be made")
             app.check_no_criticals()
+    check(blocker.is_file(), f"{blocker}, which is not the application's, was changed")
 
 
 def test_tray_icon_file():
@@ -87,7 +95,7 @@ def test_tray_icon_file():
         return
     base = Path(os.environ.get("ZELVO_TEST_DIR", tempfile.gettempdir()))
     check_file_reused_over_runs(base)
-    check_unwritable_runtime_folder(base)
+    check_unwritable_icon_folder(base)
 
 
 if __name__ == "__main__":
