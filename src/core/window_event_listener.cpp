@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "core/hidden_pages.h"
+#include "core/panel_close.h"
 #include "core/window_labels.h"
 #include "core/window_routines.h"
 
@@ -29,10 +30,17 @@ void on_window_event(shell::App& app, shell::Window& event_window, const shell::
     if (focus->gained) refresh_page_visibility(app, *window);
   } else if (const auto* close = std::get_if<shell::WindowCloseRequested>(&event)) {
     // Only the panel window outlives its close button; the application keeps
-    // running in the tray.
+    // running in the tray, or on the task list when no tray is shown.
     if (window->label() != kPanelWindowLabel) return;
     if (close->prevent) close->prevent();
-    hide_window(app, *window);
+    switch (panel_close_action(app.tray_presence())) {
+      case PanelClose::Hide:
+        hide_window(app, *window);
+        break;
+      case PanelClose::Minimize:
+        minimize_window(app, *window);
+        break;
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 // What the application does with window events: the panel window hides
-// instead of closing, and resizes and focus changes bring the page-visibility
+// instead of closing (or minimizes, while no tray icon is shown; see
+// panel_close.h), and resizes and focus changes bring the page-visibility
 // record up to date (a minimized or hidden window's page counts as hidden).
 
 #include "shell/app.h"

@@ -17,6 +17,11 @@ void hide_window(shell::App& app, shell::Window& window) {
   set_page_visible(app, window, PageVisibility::Hidden);
 }
 
+void minimize_window(shell::App& app, shell::Window& window) {
+  ignore_failure(window.minimize());
+  set_page_visible(app, window, PageVisibility::Hidden);
+}
+
 namespace {
 
 // Copies the current window's place to the target. A current window that is

@@ -17,6 +17,8 @@ namespace zelvo {
 void show_window(shell::App& app, shell::Window& window);
 // Hides the window, then marks its page hidden.
 void hide_window(shell::App& app, shell::Window& window);
+// Minimizes the window, then marks its page hidden.
+void minimize_window(shell::App& app, shell::Window& window);
 // The target takes the current window's place (its maximized state, or its
 // position and size), is shown and focused; the current window is hidden.
 void take_over(shell::App& app, shell::Window& target, shell::Window& current);

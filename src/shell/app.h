@@ -55,6 +55,10 @@ class App {
   virtual UrlOpener& url_opener() = 0;
   virtual DeepLinkService& deep_links() = 0;
   virtual Status create_tray(TrayDescription description) = 0;
+  // Whether a tray icon was created and the desktop shows it now. The answer
+  // follows the desktop: a tray host may appear or go away while the
+  // application runs. From any thread.
+  virtual TrayPresence tray_presence() = 0;
 
   // Runs the task on the shell's task runtime, off the main thread. Nobody
   // waits for it.

@@ -58,6 +58,11 @@ struct TrayMenuItem {
   bool enabled = true;
 };
 
+// Whether the desktop shows the application's tray icon: a StatusNotifier
+// host (or the platform's menu bar) has it, or there is none and the icon is
+// nowhere to be seen.
+enum class TrayPresence : uint8_t { Shown, NoHost };
+
 struct TrayDescription {
   std::string id;
   std::string tooltip;

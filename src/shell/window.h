@@ -118,6 +118,9 @@ class Window {
   virtual Status hide() = 0;
   virtual Status set_focus() = 0;
   virtual Status unminimize() = 0;
+  // Iconifies the window: it stays on the desktop's task list, from where the
+  // user (or unminimize) brings it back.
+  virtual Status minimize() = 0;
   virtual Status maximize() = 0;
   virtual Status unmaximize() = 0;
   virtual Status set_position(PhysicalPosition position) = 0;

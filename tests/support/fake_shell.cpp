@@ -105,6 +105,11 @@ Status FakeWindow::unminimize() {
   minimized = false;
   return {};
 }
+Status FakeWindow::minimize() {
+  if (call("minimize", "", false)) return failure("minimize");
+  minimized = true;
+  return {};
+}
 Status FakeWindow::maximize() {
   if (call("maximize", "", false)) return failure("maximize");
   maximized = true;

@@ -81,6 +81,7 @@ class FakeWindow : public shell::Window {
   Status hide() override;
   Status set_focus() override;
   Status unminimize() override;
+  Status minimize() override;
   Status maximize() override;
   Status unmaximize() override;
   Status set_position(shell::PhysicalPosition position) override;
@@ -184,6 +185,9 @@ class FakeApp : public shell::App {
 
   std::optional<int> exit_code;
   std::optional<shell::TrayDescription> tray;
+  // What tray_presence() answers: a tray host shows the icon unless a test
+  // says otherwise.
+  shell::TrayPresence presence = shell::TrayPresence::Shown;
   shell::RunEventHandler run_handler;
 
   FakeNotifications notification_service;
@@ -196,6 +200,7 @@ class FakeApp : public shell::App {
   shell::UrlOpener& url_opener() override { return opener; }
   shell::DeepLinkService& deep_links() override { return deep_link_service; }
   Status create_tray(shell::TrayDescription description) override;
+  shell::TrayPresence tray_presence() override { return presence; }
   void spawn(std::function<void()> task) override;
   void exit(int code) override;
   int run(shell::RunEventHandler handler) override;

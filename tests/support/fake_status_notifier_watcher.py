@@ -5,6 +5,10 @@ For every item that registers, reads the item's properties and its menu
 (com.canonical.dbusmenu GetLayout) and appends one JSON line to the log file.
 With --click LABEL it then sends Event(id, "clicked", ...) to the menu entry
 whose label is LABEL, as a panel does when the user picks that entry.
+With --no-host it is a watcher that no host has registered with
+(IsStatusNotifierHostRegistered is false) until it gets SIGUSR1, which
+registers one and announces it with StatusNotifierHostRegistered, as
+watchers do.
 """
 
 import argparse
@@ -52,7 +56,9 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("log_file")
     parser.add_argument("--click")
+    parser.add_argument("--no-host", action="store_true")
     options = parser.parse_args()
+    host = {"registered": not options.no_host}
 
     loop = GLib.MainLoop()
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)
@@ -103,14 +109,21 @@ def main():
         if name == "RegisteredStatusNotifierItems":
             return GLib.Variant("as", items)
         if name == "IsStatusNotifierHostRegistered":
-            return GLib.Variant("b", True)
+            return GLib.Variant("b", host["registered"])
         return GLib.Variant("i", 0)
 
     info = Gio.DBusNodeInfo.new_for_xml(INTERFACE).interfaces[0]
     bus.register_object("/StatusNotifierWatcher", info, on_call, on_get_property, None)
     Gio.bus_own_name_on_connection(bus, "org.kde.StatusNotifierWatcher", Gio.BusNameOwnerFlags.NONE, None,
                                    lambda *a: loop.quit())
+    def register_host():
+        host["registered"] = True
+        bus.emit_signal(None, "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher",
+                        "StatusNotifierHostRegistered", None)
+        return GLib.SOURCE_CONTINUE
+
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGUSR1, register_host)
     loop.run()
 
 

@@ -178,6 +178,8 @@ void NativeWindow::focus() { gtk_window_present(window_); }
 
 void NativeWindow::unminimize() { gtk_window_deiconify(window_); }
 
+void NativeWindow::minimize() { gtk_window_iconify(window_); }
+
 void NativeWindow::maximize() {
   size_on_show_.reset();
   gtk_window_maximize(window_);

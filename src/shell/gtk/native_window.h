@@ -77,6 +77,7 @@ class NativeWindow {
   void hide();
   void focus();
   void unminimize();
+  void minimize();
   void maximize();
   void unmaximize();
   Status set_position(PhysicalPosition position);

@@ -8,6 +8,7 @@
 #include "shell/gtk/file_manager.h"
 #include "shell/gtk/launcher_badge.h"
 #include "shell/gtk/tray.h"
+#include "shell/gtk/tray_host_watch.h"
 #include "shell/gtk/web_window.h"
 #include "shell/gtk/window_state_store.h"
 #include "shell/launch_arguments.h"
@@ -40,6 +41,8 @@ ShellApp::ShellApp(AppParts parts)
   notifications_ = std::make_unique<QuitAwareNotifications>(std::move(notifications_), quitting_);
   if (!url_opener_) url_opener_ = std::make_unique<UnregisteredUrlOpener>();
   file_manager_ = std::make_shared<FileManager>(parts.session_bus.get(), *url_opener_);
+  session_bus_ = std::move(parts.session_bus);
+  tray_host_ = std::make_unique<TrayHostWatch>(session_bus_.get());
 }
 
 ShellApp::~ShellApp() {
@@ -92,8 +95,18 @@ UrlOpener& ShellApp::url_opener() { return *url_opener_; }
 Status ShellApp::create_tray(TrayDescription description) {
   return main_thread_->call(
       [this, description = std::move(description)]() mutable -> Status {
-        return create_app_indicator(*this, std::move(description));
+        // The application's installed icon stands in when the tray's own
+        // icon file cannot be written.
+        TrayIconOptions options{.session_bus = session_bus_.get(), .fallback_icon_name = config_.identifier};
+        Status created = create_app_indicator(*this, std::move(description), options);
+        if (created) tray_created_ = true;
+        return created;
       });
+}
+
+TrayPresence ShellApp::tray_presence() {
+  const bool shown = tray_created_.load() && tray_host_ && tray_host_->host_present();
+  return shown ? TrayPresence::Shown : TrayPresence::NoHost;
 }
 
 void ShellApp::spawn(std::function<void()> task) {

@@ -30,6 +30,7 @@ class WebWindow;
 class DownloadTracker;
 class FileManager;
 class LauncherBadge;
+class TrayHostWatch;
 class WindowStateStore;
 
 // What a builder hands to the application it builds.
@@ -66,6 +67,7 @@ class ShellApp final : public shell::App {
   UrlOpener& url_opener() override;
   DeepLinkService& deep_links() override { return deep_links_; }
   Status create_tray(TrayDescription description) override;
+  TrayPresence tray_presence() override;
   void spawn(std::function<void()> task) override;
   void exit(int code) override;
   int run(RunEventHandler handler) override;
@@ -118,6 +120,9 @@ class ShellApp final : public shell::App {
   std::unique_ptr<WindowStateStore> window_state_;
   std::unique_ptr<LauncherBadge> badge_;
   std::shared_ptr<FileManager> file_manager_;
+  GObjectPtr<GDBusConnection> session_bus_;
+  std::unique_ptr<TrayHostWatch> tray_host_;
+  std::atomic<bool> tray_created_{false};
   DeepLinks deep_links_;
   std::unique_ptr<DownloadTracker> downloads_;
   std::unique_ptr<TaskRuntime> tasks_;

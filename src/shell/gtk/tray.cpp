@@ -6,8 +6,6 @@
 #include <libayatana-appindicator/app-indicator-enum-types.h>
 #include <libayatana-appindicator/app-indicator.h>
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -17,15 +15,14 @@
 #include <utility>
 #include <vector>
 
+#include "shell/gtk/color_scheme_watch.h"
 #include "shell/gtk/display_session.h"
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/symbolic_icon_svg.h"
+#include "shell/tray_icon_style.h"
 
 namespace zelvo::shell::gtk {
 namespace {
-
-// The colour a template image's shape is painted in: a near-white that reads
-// well on the dark panels of GNOME, Ubuntu, Cinnamon and most KDE themes.
-constexpr guchar kTemplateForeground[3] = {0xF2, 0xF2, 0xF2};
 
 Result<GObjectPtr<GdkPixbuf>> decode_png(std::string_view png) {
   GObjectPtr<GdkPixbufLoader> loader(gdk_pixbuf_loader_new_with_type("png", nullptr));
@@ -43,28 +40,23 @@ Result<GObjectPtr<GdkPixbuf>> decode_png(std::string_view png) {
   return GObjectPtr<GdkPixbuf>::ref(image);
 }
 
-// Keeps the alpha of every pixel and paints its colour in the foreground.
-Result<GObjectPtr<GdkPixbuf>> recolour_template(const GObjectPtr<GdkPixbuf>& image) {
-  GObjectPtr<GdkPixbuf> source = image;
-  if (!gdk_pixbuf_get_has_alpha(source.get())) {
-    source = GObjectPtr<GdkPixbuf>(gdk_pixbuf_add_alpha(source.get(), FALSE, 0, 0, 0));
-  }
-  GObjectPtr<GdkPixbuf> copy(gdk_pixbuf_copy(source.get()));
-  if (!copy) return make_error("cannot copy the tray icon");
-  const int width = gdk_pixbuf_get_width(copy.get());
-  const int height = gdk_pixbuf_get_height(copy.get());
-  const int stride = gdk_pixbuf_get_rowstride(copy.get());
-  const int channels = gdk_pixbuf_get_n_channels(copy.get());
-  guchar* pixels = gdk_pixbuf_get_pixels(copy.get());
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      guchar* pixel = pixels + y * stride + x * channels;
-      pixel[0] = kTemplateForeground[0];
-      pixel[1] = kTemplateForeground[1];
-      pixel[2] = kTemplateForeground[2];
+// The shape of a template image: the alpha of every pixel (opaque where the
+// image has no alpha channel).
+AlphaMask alpha_mask(const GObjectPtr<GdkPixbuf>& image) {
+  AlphaMask mask;
+  mask.width = gdk_pixbuf_get_width(image.get());
+  mask.height = gdk_pixbuf_get_height(image.get());
+  const int stride = gdk_pixbuf_get_rowstride(image.get());
+  const int channels = gdk_pixbuf_get_n_channels(image.get());
+  const bool has_alpha = gdk_pixbuf_get_has_alpha(image.get());
+  const guchar* pixels = gdk_pixbuf_read_pixels(image.get());
+  mask.alpha.reserve(static_cast<size_t>(mask.width) * static_cast<size_t>(mask.height));
+  for (int y = 0; y < mask.height; ++y) {
+    for (int x = 0; x < mask.width; ++x) {
+      mask.alpha.push_back(has_alpha ? pixels[y * stride + x * channels + 3] : 0xFF);
     }
   }
-  return copy;
+  return mask;
 }
 
 // The icon files written by this process, removed at exit. Main thread only.
@@ -79,27 +71,30 @@ void remember_icon_file(const std::string& file) {
 }
 
 // The indicator protocol passes icons by name and search folder, not as
-// data, so the processed image goes into a folder of the user's runtime
-// directory (private to the user, cleared at logout). The file is replaced
-// atomically, so a panel never reads a half-written icon.
-Result<std::string> write_icon(const GObjectPtr<GdkPixbuf>& image, const std::string& id,
-                               const std::string& icon_name) {
-  std::string folder = std::string(g_get_user_runtime_dir()) + "/" + id + "-tray";
+// data, so the icon goes into one folder per user and tray in the user's
+// runtime directory (private to the user, cleared at logout), under a name
+// that is the same every run: a run that ends without clean-up leaves a file
+// that the next run replaces. The file is replaced atomically (a temporary
+// file renamed over it), so a panel never reads a half-written icon.
+std::string icon_folder(const std::string& id) { return std::string(g_get_user_runtime_dir()) + "/" + id + "-tray"; }
+
+Status write_icon(const std::string& folder, const std::string& file_name, std::string_view content) {
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
     return make_error("cannot create " + folder + ": " + g_strerror(errno));
   }
-  GCharPtr buffer;
-  gsize size = 0;
+  const std::string file = folder + "/" + file_name;
   GErrorPtr error;
-  if (!gdk_pixbuf_save_to_buffer(image.get(), buffer.out(), &size, "png", error.out(), nullptr)) {
-    return make_error("cannot encode the tray icon: " + error.message());
-  }
-  std::string file = folder + "/" + icon_name + ".png";
-  if (!g_file_set_contents(file.c_str(), buffer.get(), static_cast<gssize>(size), error.out())) {
+  if (!g_file_set_contents(file.c_str(), content.data(), static_cast<gssize>(content.size()), error.out())) {
     return make_error("cannot write the tray icon: " + error.message());
   }
   remember_icon_file(file);
-  return folder;
+  return {};
+}
+
+void remove_icon_file(const std::string& file) {
+  g_unlink(file.c_str());
+  auto& files = written_icon_files();
+  files.erase(std::remove(files.begin(), files.end(), file), files.end());
 }
 
 struct MenuActivation {
@@ -149,12 +144,42 @@ GObjectPtr<AppIndicator> new_indicator(const std::string& id, const std::string&
   return indicator;
 }
 
+// An indicator with what it needs to redraw its icon: the template's shape,
+// the folder its files go to, and the watch of the desktop's colour scheme.
+struct LiveIndicator {
+  GObjectPtr<AppIndicator> indicator;
+  std::string id;
+  std::string title;
+  std::string folder;
+  AlphaMask shape;
+  std::unique_ptr<ColorSchemeWatch> scheme;
+};
+
 // Indicators stay until the process ends. The list itself is never
 // destroyed: tearing indicators down during static destruction would talk to
 // a D-Bus connection that may already be gone.
-std::vector<GObjectPtr<AppIndicator>>& live_indicators() {
-  static auto* indicators = new std::vector<GObjectPtr<AppIndicator>>();
+std::vector<std::unique_ptr<LiveIndicator>>& live_indicators() {
+  static auto* indicators = new std::vector<std::unique_ptr<LiveIndicator>>();
   return *indicators;
+}
+
+// Writes the template's icon in the shade and answers its name. The file of
+// the other shade goes: the folder holds one icon per tray.
+Result<std::string> write_template_icon(const LiveIndicator& live, TrayIconShade shade) {
+  const std::string name = tray_icon_name(live.id, shade);
+  Status written = write_icon(live.folder, name + ".svg", symbolic_icon_svg(live.shape, tray_icon_colour(shade)));
+  if (!written) return written.error();
+  const TrayIconShade other = shade == TrayIconShade::Light ? TrayIconShade::Dark : TrayIconShade::Light;
+  remove_icon_file(live.folder + "/" + tray_icon_name(live.id, other) + ".svg");
+  return name;
+}
+
+// A new shade: a new icon name, so that panels load the new file instead of
+// the one they cached. When the file cannot be written the icon stays as it is.
+void show_shade(LiveIndicator& live, TrayIconShade shade) {
+  auto name = write_template_icon(live, shade);
+  if (!name) return;
+  app_indicator_set_icon_full(live.indicator.get(), name->c_str(), live.title.c_str());
 }
 
 }  // namespace
@@ -168,25 +193,45 @@ void remove_tray_icon_files() {
   }
 }
 
-Status create_app_indicator(shell::App& app, shell::TrayDescription description) {
+Status create_app_indicator(shell::App& app, shell::TrayDescription description, const TrayIconOptions& options) {
   auto decoded = decode_png(description.png);
   if (!decoded) return decoded.error();
   GObjectPtr<GdkPixbuf> image = std::move(decoded).value();
+
+  auto live = std::make_unique<LiveIndicator>();
+  live->id = description.id;
+  live->title = description.tooltip;
+  live->folder = icon_folder(description.id);
+
+  Result<std::string> icon_name = make_error("no icon");
   if (description.template_image) {
-    auto recoloured = recolour_template(image);
-    if (!recoloured) return recoloured.error();
-    image = std::move(recoloured).value();
+    live->shape = alpha_mask(image);
+    LiveIndicator* record = live.get();
+    live->scheme = std::make_unique<ColorSchemeWatch>(options.session_bus,
+                                                      [record](TrayIconShade shade) { show_shade(*record, shade); });
+    icon_name = write_template_icon(*live, live->scheme->shade());
+  } else {
+    GCharPtr buffer;
+    gsize size = 0;
+    GErrorPtr error;
+    if (!gdk_pixbuf_save_to_buffer(image.get(), buffer.out(), &size, "png", error.out(), nullptr)) {
+      return make_error("cannot encode the tray icon: " + error.message());
+    }
+    const std::string name = description.id + "-tray";
+    Status written = write_icon(live->folder, name + ".png", std::string_view(buffer.get(), size));
+    icon_name = written ? Result<std::string>(name) : Result<std::string>(written.error());
+  }
+  // Without a writable runtime folder the panel gets the themed icon that
+  // the application installs; the tray is still there.
+  const bool from_folder = icon_name.ok();
+  if (!from_folder) {
+    if (options.fallback_icon_name.empty()) return icon_name.error();
+    icon_name = options.fallback_icon_name;
   }
 
-  // A name of its own per process: panels cache icons by name, and an icon
-  // from an earlier run with other artwork must not be shown instead.
-  const std::string icon_name = description.id + "-tray-" + std::to_string(::getpid());
-  auto folder = write_icon(image, description.id, icon_name);
-  if (!folder) return folder.error();
-
-  GObjectPtr<AppIndicator> indicator = new_indicator(description.id, icon_name);
+  GObjectPtr<AppIndicator> indicator = new_indicator(description.id, *icon_name);
   if (!indicator) return make_error("cannot create the tray icon");
-  app_indicator_set_icon_theme_path(indicator.get(), folder->c_str());
+  if (from_folder) app_indicator_set_icon_theme_path(indicator.get(), live->folder.c_str());
   app_indicator_set_title(indicator.get(), description.tooltip.c_str());
 
   auto menu = GObjectPtr<GtkWidget>::sink(gtk_menu_new());
@@ -203,7 +248,8 @@ Status create_app_indicator(shell::App& app, shell::TrayDescription description)
   app_indicator_set_menu(indicator.get(), GTK_MENU(menu.get()));
   app_indicator_set_status(indicator.get(), APP_INDICATOR_STATUS_ACTIVE);
 
-  live_indicators().push_back(std::move(indicator));
+  live->indicator = std::move(indicator);
+  live_indicators().push_back(std::move(live));
   return {};
 }
 

@@ -220,6 +220,13 @@ Status WebWindow::unminimize() {
   });
 }
 
+Status WebWindow::minimize() {
+  return on_main([this]() -> Status {
+    native_->minimize();
+    return {};
+  });
+}
+
 Status WebWindow::maximize() {
   return on_main([this]() -> Status {
     native_->maximize();

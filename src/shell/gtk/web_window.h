@@ -67,6 +67,7 @@ class WebWindow final : public shell::Window,
   Status hide() override;
   Status set_focus() override;
   Status unminimize() override;
+  Status minimize() override;
   Status maximize() override;
   Status unmaximize() override;
   Status set_position(PhysicalPosition position) override;

@@ -28,6 +28,7 @@ class PeerProcess {
   PeerProcess& operator=(const PeerProcess&) = delete;
 
   bool running() const { return pid_ > 0; }
+  pid_t pid() const { return pid_; }
   void stop();
   // Waits for a process that ends by itself; answers its exit status, or -1.
   int wait();

@@ -44,7 +44,7 @@ TEST(TrayIconFileTest, IsRemovedWhenTheApplicationEnds) {
   const auto folder = std::filesystem::path(g_get_user_runtime_dir()) / "zelvo-tray-file-test-tray";
   const auto written = files_under(folder);
   ASSERT_EQ(written.size(), 1u);
-  EXPECT_EQ(written[0].extension(), ".png");
+  EXPECT_EQ(written[0].extension(), ".svg");
 
   // A file of someone else in the folder stays, and so does the folder.
   std::ofstream(folder / "other.png") << "x";

@@ -78,10 +78,12 @@ TEST(TrayTest, RegistersWithTheWatcherAndMenuClicksReachTheHandler) {
   EXPECT_EQ(enabled, (std::vector<bool>{true, false, true}));
   EXPECT_EQ(*events, (std::vector<std::string>{"quit"}));
 
-  // The panel finds the icon by name in the theme path the item announces;
-  // the template artwork must have been painted light there.
-  auto icon = std::filesystem::path(item["icon_theme_path"].get<std::string>()) /
-              (item["icon_name"].get<std::string>() + ".png");
+  // The panel finds the icon by name in the theme path the item announces:
+  // a symbolic icon, whose artwork is painted for a light panel here (no
+  // portal runs and the test session's GTK theme is a light one).
+  const std::string icon_name = item["icon_name"].get<std::string>();
+  EXPECT_EQ(icon_name, "zelvo-tray-test-tray-dark-symbolic");
+  auto icon = std::filesystem::path(item["icon_theme_path"].get<std::string>()) / (icon_name + ".svg");
   GObjectPtr<GdkPixbuf> owned(gdk_pixbuf_new_from_file(icon.c_str(), nullptr));
   GdkPixbuf* image = owned.get();
   ASSERT_NE(image, nullptr) << icon;
@@ -94,8 +96,8 @@ TEST(TrayTest, RegistersWithTheWatcherAndMenuClicksReachTheHandler) {
       const guchar* pixel = pixels + y * gdk_pixbuf_get_rowstride(image) + x * 4;
       if (pixel[3] == 0) continue;
       ++opaque;
-      EXPECT_GE(pixel[0], 0xE0);
-      if (pixel[0] < 0xE0) break;
+      EXPECT_LE(pixel[0], 0x40);
+      if (pixel[0] > 0x40) break;
     }
   }
   EXPECT_GT(opaque, 0);

@@ -227,6 +227,24 @@ TEST_F(WindowEventTest, ClosingThePanelHidesIt) {
   EXPECT_EQ(commands(), (Lines{"main: hide", "main: hide_webview"}));
 }
 
+TEST_F(WindowEventTest, ClosingThePanelWithoutATrayHostMinimizesIt) {
+  app.presence = shell::TrayPresence::NoHost;
+  int prevented = 0;
+  send(*panel, shell::WindowCloseRequested{[&] { ++prevented; }});
+  EXPECT_EQ(prevented, 1);
+  EXPECT_EQ(commands(), (Lines{"main: minimize", "main: hide_webview"}));
+  EXPECT_TRUE(panel->visible);
+  EXPECT_TRUE(panel->minimized);
+
+  // A host that turns up later makes the next close hide the window again
+  // (its page is hidden already).
+  app.presence = shell::TrayPresence::Shown;
+  send(*panel, shell::WindowCloseRequested{[&] { ++prevented; }});
+  EXPECT_EQ(prevented, 2);
+  EXPECT_EQ(commands(), (Lines{"main: hide"}));
+  EXPECT_FALSE(panel->visible);
+}
+
 TEST_F(WindowEventTest, ClosingOtherWindowsIsLeftAlone) {
   int prevented = 0;
   auto popup = app.add_window("popup-3");
