@@ -18,8 +18,9 @@ inline constexpr std::string_view kFallbackDownloadName = "download";
 
 // The longest name safe_download_name gives, in bytes. A file system takes
 // names of up to 255 bytes; the rest is room for the " (n)" that
-// unique_download_path may add.
-inline constexpr std::size_t kMaxDownloadNameBytes = 240;
+// unique_download_path may add and for the suffix of the file the engine
+// writes while the download runs (".wkdownload" on WebKit).
+inline constexpr std::size_t kMaxDownloadNameBytes = 200;
 
 // A file name made from the name the server or page suggested: only its last
 // path component, without leading dots or blanks, without control

@@ -3,8 +3,9 @@
 // "." or "..", no separator or control byte, no leading dot or blank, no
 // trailing blank, at most kMaxDownloadNameBytes long, valid UTF-8 whenever the
 // suggestion was, and cleaning it again changes nothing. The numbered names
-// chosen for downloads of the same name stay distinct, inside the folder and
-// within a file system's 255-byte name limit.
+// chosen for downloads of the same name stay distinct and inside the folder,
+// and even with the engine's ".wkdownload" suffix fit a file system's 255-byte
+// names.
 
 #include <cstddef>
 #include <cstdint>
@@ -59,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (int i = 0; i < 3; ++i) {
     auto path = reservations.reserve(folder, name, [&](const std::filesystem::path& p) { return on_disk.contains(p); });
     const std::string file_name = path.filename().string();
-    if (path.parent_path() != folder || file_name.size() > 255 || file_name == "." || file_name == "..")
+    if (path.parent_path() != folder || (file_name + ".wkdownload").size() > 255 || file_name == "." ||
+        file_name == "..")
       fail("numbered path leaves the folder or the name limit", suggested, path.string());
     if (on_disk.contains(path) || !chosen.insert(path).second) fail("path chosen twice", suggested, path.string());
   }
