@@ -20,7 +20,7 @@ build=$(realpath "$1")
 seconds=$2
 shift 2
 here=$(dirname "$(realpath "$0")")
-wpt=${ZELVO_WPT_DATA:-/work/shared/testdata/wpt}
+wpt=${ZELVO_WPT_DATA:-$here/../../../shared/testdata/wpt}
 
 targets=("$@")
 if [[ ${#targets[@]} -eq 0 ]]; then
@@ -44,7 +44,9 @@ for target in "${targets[@]}"; do
   corpus=$build/corpus/$target
   artifacts=$build/artifacts/$target/
   mkdir -p "$corpus" "$artifacts"
-  [[ -n $(ls -A "$corpus") ]] || seed "$target" "$corpus" > /dev/null
+  if [[ -z $(ls -A "$corpus") ]] && ! seed "$target" "$corpus" > /dev/null 2>&1; then
+    echo "$target: no seeds (is ZELVO_WPT_DATA right?), starting from an empty corpus" >&2
+  fi
   cp "$build/tests/fuzz/$target" "$build/bin/$target"
   options=(-max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts")
   [[ -f $here/$target.dict ]] && options+=(-dict="$here/$target.dict")
