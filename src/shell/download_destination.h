@@ -5,6 +5,7 @@
 // the folder comes from the desktop. Pure functions over std::filesystem, so
 // they are tested without a display.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <set>
@@ -15,9 +16,17 @@ namespace zelvo::shell {
 
 inline constexpr std::string_view kFallbackDownloadName = "download";
 
+// The longest name safe_download_name gives, in bytes. A file system takes
+// names of up to 255 bytes; the rest is room for the " (n)" that
+// unique_download_path may add and for the suffix of the file the engine
+// writes while the download runs (".wkdownload" on WebKit).
+inline constexpr std::size_t kMaxDownloadNameBytes = 200;
+
 // A file name made from the name the server or page suggested: only its last
 // path component, without leading dots or blanks, without control
-// characters; "download" when nothing is left.
+// characters, at most kMaxDownloadNameBytes long (a longer name is cut before
+// its extension, never inside a UTF-8 sequence); "download" when nothing is
+// left.
 std::string safe_download_name(std::string_view suggested);
 
 // `folder / name`, or the first of "stem (1).ext", "stem (2).ext", ... that

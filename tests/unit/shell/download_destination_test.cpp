@@ -38,6 +38,35 @@ TEST(DownloadName, IsAlwaysAPlainVisibleFileName) {
   for (const auto& [suggested, expected] : cases) EXPECT_EQ(safe_download_name(suggested), expected) << suggested;
 }
 
+// A suggested name longer than a file system takes is cut to
+// kMaxDownloadNameBytes: before a short extension, which is kept, and never
+// inside a UTF-8 sequence.
+TEST(DownloadName, LongNamesAreCutToTheLimit) {
+  constexpr size_t kLimit = shell::kMaxDownloadNameBytes;
+  const std::string c_cedilla = "\xc3\xa7";  // two bytes
+  std::string cedillas;
+  for (size_t i = 0; i < kLimit; ++i) cedillas += c_cedilla;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {std::string(kLimit, 'a'), std::string(kLimit, 'a')},
+      {std::string(kLimit + 1, 'a'), std::string(kLimit, 'a')},
+      {std::string(300, 'a') + ".tar.gz", std::string(kLimit - 3, 'a') + ".gz"},
+      {std::string(300, 'a') + ".pdf", std::string(kLimit - 4, 'a') + ".pdf"},
+      // An extension too long to be one is cut with the rest.
+      {"name." + std::string(300, 'e'), "name." + std::string(kLimit - 5, 'e')},
+      // A cut that would split "ç" falls before it.
+      {"b" + cedillas, "b" + cedillas.substr(0, kLimit - 2)},
+      {cedillas + ".pdf", cedillas.substr(0, kLimit - 4) + ".pdf"},
+      // Blanks that the cut leaves at the end of the stem go too.
+      {std::string(kLimit - 5, 'x') + "      y.pdf", std::string(kLimit - 5, 'x') + ".pdf"},
+      {"../" + std::string(300, 'z'), std::string(kLimit, 'z')},
+  };
+  for (const auto& [suggested, expected] : cases) {
+    const std::string name = safe_download_name(suggested);
+    EXPECT_EQ(name, expected) << suggested.size() << " bytes";
+    EXPECT_LE(name.size(), kLimit);
+  }
+}
+
 TEST(DownloadPath, NeverNamesAnExistingFile) {
   const std::filesystem::path folder = "/home/u/Downloads";
   struct Case {
