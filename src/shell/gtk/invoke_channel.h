@@ -15,6 +15,7 @@
 #include <memory>
 #include <string_view>
 
+#include "shell/access_verdict_cache.h"
 #include "shell/gtk/signal_connection.h"
 #include "shell/invoke_route.h"
 
@@ -51,6 +52,7 @@ class InvokeChannel {
   WebWindow& window_;
   WebKitUserContentManager* content_;
   SignalConnection message_connection_;
+  AccessVerdictCache verdicts_;
 };
 
 }  // namespace zelvo::shell::gtk

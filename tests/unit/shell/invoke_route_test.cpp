@@ -246,3 +246,50 @@ TEST(InvokeRoute, ShellCommandsAreKnownByTheirNames) {
 
 }  // namespace
 }  // namespace zelvo::testing
+
+namespace zelvo::testing {
+namespace {
+
+// A window's kept verdicts spare the policy the same question twice, and
+// every different question still reaches it.
+TEST(InvokeRoute, AsksThePolicyOncePerCommandAndPageWithKeptVerdicts) {
+  FakeApp app;
+  auto window = std::make_shared<FakeWindow>("main", std::make_shared<CallLog>());
+  std::vector<std::string> questions;
+  shell::AccessPolicy policy = [&](std::string_view command, std::string_view, const url::URL& page) {
+    questions.push_back(std::string(command) + " " + page.href());
+    return page.href().starts_with("https://panel.example/");
+  };
+  shell::CommandHandler handler = [](shell::App&, shell::Invocation& call) {
+    call.responder.resolve("null");
+    return true;
+  };
+  shell::AccessVerdictCache verdicts;
+  struct Case {
+    const char* command;
+    const char* page;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"set_badge", "https://panel.example/panel", true},  {"set_badge", "https://panel.example/panel", true},
+      {"set_badge", "https://evil.example/", false},       {"set_badge", "https://evil.example/", false},
+      {"notify", "https://panel.example/panel", true},     {"set_badge", "https://panel.example/panel", true},
+      {"set_badge", "https://panel.example/panel#x", true},
+  };
+  for (const auto& c : cases) {
+    std::vector<Answer> answers;
+    auto reply = std::make_shared<shell::ScriptReply>(
+        c.command, [&](bool ok, std::string payload) { answers.push_back({ok, std::move(payload)}); });
+    shell::InvokeRoute route{app, policy, handler, window, nullptr, &verdicts};
+    shell::route_invoke(InvokeRequest{c.command, c.page, R"({"args":{}})"}, route, reply);
+    ASSERT_EQ(answers.size(), 1u) << c.command << " " << c.page;
+    EXPECT_EQ(answers[0].ok, c.allowed) << c.command << " " << c.page;
+  }
+  EXPECT_EQ(questions, (std::vector<std::string>{"set_badge https://panel.example/panel",
+                                                 "set_badge https://evil.example/",
+                                                 "notify https://panel.example/panel",
+                                                 "set_badge https://panel.example/panel#x"}));
+}
+
+}  // namespace
+}  // namespace zelvo::testing
