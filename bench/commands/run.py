@@ -38,7 +38,8 @@ Flood. Once, the application also opens the flood page
 (demo/panel-site/panel/e2e/flood.html: 10,000 notifications and 100,000
 badge updates without waiting) with a notification daemon and a dock
 stand-in on the bus; the figure is the longest gap between two ticks of a
-10 ms main-loop timer during the run (goal: <= 50 ms).
+10 ms main-loop timer from the page's first command call on (start-up, which
+loads the engine, is printed beside it) (goal: <= 50 ms).
 
 Run it inside scripts/headless-desktop, e.g.
   scripts/headless-desktop /usr/bin/python3 bench/commands/run.py \\
@@ -205,14 +206,15 @@ def main():
 
     if options.flood:
         flood, shown, timings = measure_flood(options.app)
-        gap = (timings or {}).get("longestLoopGapMs")
+        gap = (timings or {}).get("longestLoopGapSinceFirstCallMs")
         print(f"\nflood: {flood.get('mostrados')} notifications shown ({shown} at the daemon),"
               f" {flood.get('recusados')} refused, {flood.get('contadoresRespondidos')} badge updates answered,"
               f" in {flood.get('segundos', 0):.2f} s")
         if gap is None:
             print("flood: the application printed no main-loop figures")
         else:
-            print(f"flood: longest main-loop stall {gap:.1f} ms over {timings['loopTicks']} ticks of 10 ms;"
+            print(f"flood: longest main-loop stall {gap:.1f} ms over {timings['loopTicksSinceFirstCall']} ticks of"
+                  f" 10 ms from the first call on (start-up included: {timings['longestLoopGapMs']:.1f} ms);"
                   f" goal <= {FLOOD_GAP_GOAL_MS:.0f} ms: {'met' if gap <= FLOOD_GAP_GOAL_MS else 'MISSED'}")
 
 

@@ -28,6 +28,11 @@ std::map<std::string, CommandSamples, std::less<>>& samples() {
 }
 std::size_t loop_ticks = 0;
 long long longest_loop_gap = 0;
+// From the first command call on: start-up, which loads the engine, holds
+// the loop for longer than any command and is not what the figure is for.
+bool calls_seen = false;
+std::size_t loop_ticks_with_calls = 0;
+long long longest_loop_gap_with_calls = 0;
 
 std::string figures(std::vector<long long> values) {
   if (values.empty()) return R"({"calls": 0})";
@@ -39,10 +44,12 @@ std::string figures(std::vector<long long> values) {
   };
   long double sum = 0;
   for (long long value : values) sum += static_cast<long double>(value);
-  char text[160];
-  std::snprintf(text, sizeof text, R"({"calls": %zu, "medianMs": %.6f, "p99Ms": %.6f, "meanMs": %.6f})",
-                values.size(), static_cast<double>(rank(50)) / 1e6, static_cast<double>(rank(99)) / 1e6,
-                static_cast<double>(sum / static_cast<long double>(values.size())) / 1e6);
+  char text[200];
+  std::snprintf(text, sizeof text,
+                R"({"calls": %zu, "medianMs": %.6f, "p99Ms": %.6f, "meanMs": %.6f, "maxMs": %.6f})", values.size(),
+                static_cast<double>(rank(50)) / 1e6, static_cast<double>(rank(99)) / 1e6,
+                static_cast<double>(sum / static_cast<long double>(values.size())) / 1e6,
+                static_cast<double>(values.back()) / 1e6);
   return text;
 }
 
@@ -83,6 +90,9 @@ void turn_on() { timing_on = true; }
 void loop_gap(std::chrono::nanoseconds gap) {
   ++loop_ticks;
   longest_loop_gap = std::max<long long>(longest_loop_gap, gap.count());
+  if (!calls_seen) return;
+  ++loop_ticks_with_calls;
+  longest_loop_gap_with_calls = std::max<long long>(longest_loop_gap_with_calls, gap.count());
 }
 
 std::string summary() {
@@ -97,9 +107,12 @@ std::string summary() {
     }
     out += "}";
   }
-  char loop[96];
-  std::snprintf(loop, sizeof loop, R"(}, "loopTicks": %zu, "longestLoopGapMs": %.3f})", loop_ticks,
-                static_cast<double>(longest_loop_gap) / 1e6);
+  char loop[256];
+  std::snprintf(loop, sizeof loop,
+                R"(}, "loopTicks": %zu, "longestLoopGapMs": %.3f, "loopTicksSinceFirstCall": %zu, )"
+                R"("longestLoopGapSinceFirstCallMs": %.3f})",
+                loop_ticks, static_cast<double>(longest_loop_gap) / 1e6, loop_ticks_with_calls,
+                static_cast<double>(longest_loop_gap_with_calls) / 1e6);
   return out + loop;
 }
 
@@ -107,6 +120,7 @@ std::string summary() {
 
 CommandCallTiming::CommandCallTiming(std::string_view command) : on_(timing_on) {
   if (!on_) return;
+  calls_seen = true;
   command_ = std::string(command);
   outer_ = std::exchange(current_call, this);
   start_ = Clock::now();

@@ -40,7 +40,8 @@ void loop_gap(std::chrono::nanoseconds gap);
 
 // Everything timed so far, as one line of JSON: {"commands": {name:
 // {"calls": n, "total": figures, stage: figures...}}, "loopTicks": n,
-// "longestLoopGapMs": x}, figures being {"calls", "medianMs", "p99Ms", "meanMs"}.
+// "longestLoopGapMs": x, "loopTicksSinceFirstCall": n,
+// "longestLoopGapSinceFirstCallMs": x}, figures being {"calls", "medianMs", "p99Ms", "meanMs", "maxMs"}.
 std::string summary();
 
 }  // namespace command_timing
