@@ -44,10 +44,7 @@ void route_invoke(Result<InvokeRequest> request, const InvokeRoute& route,
   bool allowed = false;
   {
     StageTimer timer(CommandStage::AccessCheck);
-    const std::optional<bool> kept =
-        route.verdicts ? route.verdicts->find(command, label, request->page) : std::nullopt;
-    allowed = kept ? *kept : invoke_allowed(route.policy, command, label, request->page);
-    if (!kept && route.verdicts) route.verdicts->keep(command, label, request->page, allowed);
+    allowed = invoke_allowed(route.policy, command, label, request->page);
   }
   if (!allowed) {
     reply->reject_text(not_allowed_message(command, label));

@@ -18,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "shell/access_verdict_cache.h"
 #include "shell/app.h"
 #include "shell/command.h"
 #include "shell/invoke_request.h"
@@ -52,8 +51,6 @@ struct InvokeRoute {
   // call is answered; work that must not run inside the engine's callback
   // (a print dialog with a loop of its own) is queued by the backend.
   std::function<void(ShellCommand)> run_shell_command;
-  // The calling window's kept verdicts, if it keeps any.
-  AccessVerdictCache* verdicts = nullptr;
 };
 
 // Checks `request` (an error: the refusal of a call that could not be read)

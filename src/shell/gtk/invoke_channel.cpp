@@ -78,7 +78,7 @@ void InvokeChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
     return;
   }
   InvokeRoute route{app_, app_.config().access_policy, app_.command_handler(), window_.shared_from_this(),
-                    [this](ShellCommand command) { run(command); }, &verdicts_};
+                    [this](ShellCommand command) { run(command); }};
   route_invoke(std::move(request), route, pending);
 }
 

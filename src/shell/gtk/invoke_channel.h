@@ -15,7 +15,6 @@
 #include <memory>
 #include <string_view>
 
-#include "shell/access_verdict_cache.h"
 #include "shell/gtk/signal_connection.h"
 #include "shell/invoke_route.h"
 
@@ -52,7 +51,6 @@ class InvokeChannel {
   WebWindow& window_;
   WebKitUserContentManager* content_;
   SignalConnection message_connection_;
-  AccessVerdictCache verdicts_;
 };
 
 }  // namespace zelvo::shell::gtk
