@@ -1,6 +1,8 @@
 #include "core/command_dispatcher.h"
 
+#include <memory>
 #include <string>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
@@ -41,18 +43,6 @@ void run_set_badge(shell::Invocation& call) {
   answer(call.responder, set_badge(*call.window, arguments->count));
 }
 
-void run_notify(shell::App& app, shell::Invocation& call) {
-  auto arguments = decode_notify_arguments(call.arguments);
-  if (!arguments) {
-    answer(call.responder, arguments.error());
-    return;
-  }
-  // The service answers later, on the main thread; the responder's copy
-  // carries the page's promise until then.
-  notify(app, arguments->title, arguments->body,
-         [responder = call.responder](Status status) mutable { answer(responder, status); });
-}
-
 void run_open_outside(shell::App& app, shell::Invocation& call) {
   auto arguments = decode_open_outside_arguments(call.arguments);
   if (!arguments) {
@@ -64,7 +54,26 @@ void run_open_outside(shell::App& app, shell::Invocation& call) {
 
 }  // namespace
 
-bool dispatch_command(shell::App& app, shell::Invocation& call) {
+void CommandDispatcher::run_notify(shell::App& app, shell::Invocation& call) {
+  auto arguments = decode_notify_arguments(call.arguments);
+  if (!arguments) {
+    answer(call.responder, arguments.error());
+    return;
+  }
+  // Counted after decoding, so a call refused for its arguments uses up
+  // nothing; a call past the limit never reaches the notification service.
+  const std::string_view label = call.window ? std::string_view(call.window->label()) : std::string_view();
+  if (!notifications_.admit(label, now_())) {
+    answer(call.responder, make_error(std::string(kNotificationLimitMessage)));
+    return;
+  }
+  // The service answers later, on the main thread; the responder's copy
+  // carries the page's promise until then.
+  notify(app, arguments->title, arguments->body,
+         [responder = call.responder](Status status) mutable { answer(responder, status); });
+}
+
+bool CommandDispatcher::dispatch(shell::App& app, shell::Invocation& call) {
   // Whole-name, byte-for-byte comparison: no case folding and no trimming.
   if (call.command == kSetBadgeCommand) {
     run_set_badge(call);
@@ -76,6 +85,11 @@ bool dispatch_command(shell::App& app, shell::Invocation& call) {
     return false;
   }
   return true;
+}
+
+shell::CommandHandler make_command_handler() {
+  auto dispatcher = std::make_shared<CommandDispatcher>();
+  return [dispatcher](shell::App& app, shell::Invocation& call) { return dispatcher->dispatch(app, call); };
 }
 
 }  // namespace zelvo

@@ -61,7 +61,7 @@ int start(shell::Builder& builder, const StartupResources& resources) {
   builder.register_url_opener();
   builder.register_notifications();
   builder.manage(std::make_shared<HiddenPages>());
-  builder.set_command_handler(dispatch_command);
+  builder.set_command_handler(make_command_handler());
   builder.set_setup([config = std::move(config).value(), tray_png = resources.tray_png](shell::App& app) {
     return run_setup_step(app, config, tray_png);
   });

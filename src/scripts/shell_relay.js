@@ -22,6 +22,42 @@
   const kMaxCallBytes = 1 << 20;
   const kCallTooLarge = 'the command call is larger than the shell accepts';
 
+  // At most this many calls are on their way to native code at once; the
+  // others wait here, in order. The engine hands the application's main
+  // loop every message that has arrived in one go, so a page that fires
+  // thousands of calls without waiting would otherwise hold the loop for
+  // all of them at once; this way it holds it for a few at a time. Calls
+  // that wait are held to a total size, past which they are refused.
+  const kMaxInFlight = 16;
+  const kMaxWaitingUnits = 64 << 20;
+  const kTooManyWaiting = 'too many command calls are waiting for the shell';
+  let inFlight = 0;
+  const waiting = [];
+  let waitingHead = 0;
+  let waitingUnits = 0;
+
+  function send(id, message) {
+    inFlight++;
+    handler.postMessage(message).then(
+      (value) => settled({ id, ok: true, value: value === undefined ? null : value }),
+      (error) => settled({ id, ok: false, error: error && error.message !== undefined ? error.message : String(error) }));
+  }
+
+  function settled(reply) {
+    inFlight--;
+    if (waitingHead < waiting.length) {
+      const next = waiting[waitingHead];
+      waiting[waitingHead++] = undefined;
+      waitingUnits -= next.message.length;
+      if (waitingHead === waiting.length) {
+        waiting.length = 0;
+        waitingHead = 0;
+      }
+      send(next.id, next.message);
+    }
+    answer(reply);
+  }
+
   // A request is three lines: the call's id, its command name as a JSON
   // string, and its arguments as JSON text, which only native code reads.
   function onRequest(event) {
@@ -48,9 +84,16 @@
       answer({ id, ok: false, error: kCallTooLarge });
       return;
     }
-    handler.postMessage(message).then(
-      (value) => answer({ id, ok: true, value: value === undefined ? null : value }),
-      (error) => answer({ id, ok: false, error: error && error.message !== undefined ? error.message : String(error) }));
+    if (inFlight < kMaxInFlight) {
+      send(id, message);
+      return;
+    }
+    if (waitingUnits + message.length > kMaxWaitingUnits) {
+      answer({ id, ok: false, error: kTooManyWaiting });
+      return;
+    }
+    waitingUnits += message.length;
+    waiting.push({ id, message });
   }
 
   function use(node) {

@@ -1,7 +1,9 @@
 #include "shell/invoke_route.h"
 
+#include <optional>
 #include <utility>
 
+#include "shell/command_timing.h"
 #include "shell/invoke_limits.h"
 #include "url/url.h"
 
@@ -39,7 +41,12 @@ void route_invoke(Result<InvokeRequest> request, const InvokeRoute& route,
   }
   const std::string& command = request->command;
   const std::string_view label = route.window ? std::string_view(route.window->label()) : std::string_view();
-  if (!invoke_allowed(route.policy, command, label, request->page)) {
+  bool allowed = false;
+  {
+    StageTimer timer(CommandStage::AccessCheck);
+    allowed = invoke_allowed(route.policy, command, label, request->page);
+  }
+  if (!allowed) {
     reply->reject_text(not_allowed_message(command, label));
     return;
   }
@@ -50,13 +57,18 @@ void route_invoke(Result<InvokeRequest> request, const InvokeRoute& route,
     return;
   }
 
-  auto arguments = decode_invoke_arguments(request->arguments);
+  std::optional<Arguments> arguments;
+  {
+    StageTimer timer(CommandStage::Decode);
+    arguments = decode_invoke_arguments(request->arguments);
+  }
   if (!arguments) {
     reply->reject_text(std::string(kUnreadableCallMessage));
     return;
   }
   bool taken = false;
   if (route.handler) {
+    StageTimer timer(CommandStage::Dispatch);
     Invocation call{command, std::move(*arguments), route.window,
                     Responder([reply](bool ok, std::string json) {
                       if (ok)

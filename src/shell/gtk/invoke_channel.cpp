@@ -8,6 +8,7 @@
 #include "shell/gtk/script_message_reply.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/web_window.h"
+#include "shell/command_timing.h"
 #include "shell/invoke_limits.h"
 #include "shell/invoke_route.h"
 #include "shell_scripts.h"
@@ -57,11 +58,17 @@ gboolean InvokeChannel::on_message(WebKitUserContentManager*, JSCValue* message,
 }
 
 void InvokeChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+  // Timed for the command benchmark only when it asked for it at start-up.
+  CommandCallTiming timing("");
   Result<InvokeRequest> request = make_error(std::string(kUnreadableCallMessage));
-  if (jsc_value_is_string(message)) {
-    GCharPtr text(jsc_value_to_string(message));
-    request = decode_invoke_request(text.get() ? std::string_view(text.get()) : std::string_view());
+  {
+    StageTimer timer(CommandStage::Decode);
+    if (jsc_value_is_string(message)) {
+      GCharPtr text(jsc_value_to_string(message));
+      request = decode_invoke_request(text.get() ? std::string_view(text.get()) : std::string_view());
+    }
   }
+  if (request) timing.rename(request->command);
   auto pending = make_script_reply(app_.main_thread(), jsc_value_get_context(message), reply,
                                    request ? shown_command_name(request->command) : std::string());
   // The application's own page stands at the site's address but is not the

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <variant>
 
+#include "shell/command_timing.h"
+
 namespace zelvo::shell::gtk {
 namespace {
 
@@ -110,6 +112,7 @@ Status LauncherBadge::set(const Badge& badge) {
 Status LauncherBadge::emit(const LauncherEntryUpdate& update) {
   if (!bus_) return make_error("no D-Bus session bus: the launcher badge cannot be shown");
 
+  StageTimer timer(CommandStage::Emission);
   GErrorPtr error;
   if (!g_dbus_connection_emit_signal(bus_.get(), nullptr, object_path_.c_str(), kInterface, "Update",
                                      g_variant_new("(s@a{sv})", app_uri_.c_str(), properties_for(update)),

@@ -6,6 +6,8 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/command_timing.h"
+
 namespace zelvo::shell::gtk {
 
 namespace {
@@ -188,6 +190,7 @@ void send_notify(std::unique_ptr<PendingNotification> pending) {
       g_variant_new("(susssasa{sv}i)", shared.app_name.c_str(), 0u, origin.icon_name.c_str(), summary.c_str(),
                     body.c_str(), &actions, &hints, -1);
   GDBusConnection* bus = shared.bus.get();
+  StageTimer timer(CommandStage::Emission);
   g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
                          G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, on_notify_reply, pending.release());
 }
@@ -244,6 +247,7 @@ void DbusNotificationService::show(Notification notification, std::function<void
   }
   // Read before release(): the order in which arguments are evaluated is unspecified.
   const int timeout = pending->remaining_ms();
+  StageTimer timer(CommandStage::Emission);
   g_dbus_connection_call(shared_->bus.get(), kBusName, kObjectPath, kInterface, "GetCapabilities", nullptr,
                          G_VARIANT_TYPE("(as)"), G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, on_capabilities_reply,
                          pending.release());

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "shell/command_timing.h"
 #include "shell/gtk/gobject_ptr.h"
 
 namespace zelvo::shell::gtk {
@@ -16,11 +17,14 @@ struct PageEnd {
 
 // Runs on the main thread: hands one answer to the engine.
 void answer_page(JSCContext* context, WebKitScriptMessageReply* reply, bool ok, const std::string& payload) {
+  StageTimer timer(CommandStage::Reply);
   if (!ok) {
     webkit_script_message_reply_return_error_message(reply, payload.c_str());
     return;
   }
-  GObjectPtr<JSCValue> value(jsc_value_new_from_json(context, payload.c_str()));
+  // Most commands answer null: made directly, it needs no JSON parser.
+  GObjectPtr<JSCValue> value(payload == "null" ? jsc_value_new_null(context)
+                                               : jsc_value_new_from_json(context, payload.c_str()));
   if (!value || jsc_context_get_exception(context) != nullptr) {
     jsc_context_clear_exception(context);
     webkit_script_message_reply_return_error_message(reply, kNotJsonAnswerMessage);

@@ -2,8 +2,14 @@
 
 #include <glib-unix.h>
 
+#include <algorithm>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string_view>
 
+#include "shell/command_timing.h"
 #include "shell/gtk/download_tracker.h"
 #include "shell/gtk/file_manager.h"
 #include "shell/gtk/launcher_badge.h"
@@ -16,6 +22,30 @@
 #include "shell/unregistered_services.h"
 
 namespace zelvo::shell::gtk {
+
+namespace {
+
+// The command benchmark asks for the command channel's stage timings and
+// the main loop's stalls with this variable; it is read once, at start-up.
+constexpr const char* kCommandTimingVariable = "ZELVO_COMMAND_TIMING";
+constexpr guint kLoopTickMs = 10;
+
+bool command_timing_asked() {
+  const char* value = std::getenv(kCommandTimingVariable);
+  return value && std::string_view(value) == "1";
+}
+
+// Ticks every 10 ms while the loop runs; the gap between two ticks beyond
+// that is how long the loop was kept from them.
+gboolean on_loop_tick(gpointer last_tick) {
+  auto* last = static_cast<std::chrono::steady_clock::time_point*>(last_tick);
+  const auto now = std::chrono::steady_clock::now();
+  command_timing::loop_gap(now - *last);
+  *last = now;
+  return G_SOURCE_CONTINUE;
+}
+
+}  // namespace
 
 ShellApp::ShellApp(AppParts parts)
     : App(std::move(parts.state)),
@@ -35,8 +65,10 @@ ShellApp::ShellApp(AppParts parts)
       url_opener_(std::move(parts.url_opener)),
       window_state_(std::move(parts.window_state)),
       badge_(std::move(parts.badge)),
+      badge_pace_(kBadgeBurst, kBadgeInterval, std::chrono::steady_clock::now()),
       deep_links_(config_.deep_link_schemes),
       tasks_(std::make_unique<TaskRuntime>()) {
+  if (command_timing_asked()) command_timing::turn_on();
   if (!notifications_) notifications_ = std::make_unique<UnregisteredNotifications>();
   notifications_ = std::make_unique<QuitAwareNotifications>(std::move(notifications_), quitting_);
   if (!url_opener_) url_opener_ = std::make_unique<UnregisteredUrlOpener>();
@@ -55,6 +87,9 @@ ShellApp::~ShellApp() {
   tasks.reset();
   main_thread_->finalize_leftovers();
   downloads_.reset();
+  // The last badge a page set is shown even when its turn had not come.
+  badge_timer_.cancel();
+  if (auto held = badge_pace_.take_held(); held && badge_) (void)badge_->set(*held);
   destroy_windows();
   connections_.clear();
 }
@@ -121,7 +156,27 @@ void ShellApp::exit(int code) {
 
 Status ShellApp::set_badge(Badge badge) {
   if (!badge_) return make_error("the launcher badge is not available");
-  return badge_->set(badge);
+  const auto now = std::chrono::steady_clock::now();
+  auto offer = badge_pace_.offer(std::move(badge), now);
+  if (offer.wake_at) wake_badge_at(*offer.wake_at);
+  if (offer.send_now) return badge_->set(*offer.send_now);
+  // Held back: it goes out with the next signal, and a failure then has no
+  // caller left to tell; the next change tries again.
+  return {};
+}
+
+void ShellApp::wake_badge_at(std::chrono::steady_clock::time_point at) {
+  auto delay = std::chrono::ceil<std::chrono::milliseconds>(at - std::chrono::steady_clock::now());
+  badge_timer_.start(std::max(delay, std::chrono::milliseconds(0)), [this] { send_held_badge(); });
+}
+
+void ShellApp::send_held_badge() {
+  const auto now = std::chrono::steady_clock::now();
+  if (auto due = badge_pace_.due(now)) {
+    if (badge_) (void)badge_->set(*due);
+    return;
+  }
+  if (badge_pace_.held()) wake_badge_at(badge_pace_.wake_at(now));
 }
 
 // --- run loop -------------------------------------------------------------------
@@ -141,7 +196,14 @@ int ShellApp::run(RunEventHandler handler) {
   std::vector<char*> argv;
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
+  auto last_tick = std::chrono::steady_clock::now();
+  const guint ticker = command_timing::on() ? g_timeout_add(kLoopTickMs, &on_loop_tick, &last_tick) : 0;
   const int status = g_application_run(application, static_cast<int>(argv.size() - 1), argv.data());
+  if (ticker != 0) {
+    g_source_remove(ticker);
+    std::fprintf(stderr, "zelvo command timing: %s\n", command_timing::summary().c_str());
+    std::fflush(stderr);
+  }
 
   for (guint source : signal_sources_) g_source_remove(source);
   signal_sources_.clear();

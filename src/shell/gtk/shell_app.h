@@ -9,6 +9,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstddef>
 #include <map>
 #include <mutex>
 #include <memory>
@@ -21,6 +23,8 @@
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/main_thread.h"
 #include "shell/gtk/signal_connection.h"
+#include "shell/gtk/timer_source.h"
+#include "shell/latest_value_throttle.h"
 #include "shell/run_state.h"
 #include "shell/task_runtime.h"
 
@@ -86,7 +90,13 @@ class ShellApp final : public shell::App {
   // storage remembers (a page element's full screen never is).
   void full_screen_chosen(const WebWindow& window, bool full_screen);
   std::shared_ptr<WebWindow> window_for_view(WebKitWebView* view) const;
+  // Paced: a few updates go out at once, then at most one per
+  // kBadgeInterval, the latest value winning; a value held back goes out
+  // when its turn comes, or at the latest when the application ends.
   Status set_badge(Badge badge);
+
+  static constexpr std::size_t kBadgeBurst = 4;
+  static constexpr std::chrono::milliseconds kBadgeInterval{16};
 
  private:
   static void on_startup(GApplication* application, gpointer self);
@@ -97,6 +107,8 @@ class ShellApp final : public shell::App {
   Result<WindowHandle> create_window_here(WindowDescription description);
   void request_exit(int code);
   void destroy_windows();
+  void send_held_badge();
+  void wake_badge_at(std::chrono::steady_clock::time_point at);
 
   Config config_;
   std::vector<std::string> arguments_;
@@ -119,6 +131,8 @@ class ShellApp final : public shell::App {
   std::unique_ptr<UrlOpener> url_opener_;
   std::unique_ptr<WindowStateStore> window_state_;
   std::unique_ptr<LauncherBadge> badge_;
+  LatestValueThrottle<Badge> badge_pace_;
+  TimerSource badge_timer_;
   std::shared_ptr<FileManager> file_manager_;
   GObjectPtr<GDBusConnection> session_bus_;
   std::unique_ptr<TrayHostWatch> tray_host_;

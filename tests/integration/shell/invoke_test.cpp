@@ -483,5 +483,60 @@ TEST_F(InvokeChannel, TheBridgeObjectCannotBeReplaced) {
   });
 }
 
+// A page that fires calls without waiting has only a few on their way to
+// native code at once; the rest wait in the relay and go, in order, as
+// answers come back, and every call is answered.
+TEST_F(InvokeChannel, APageFloodReachesNativeCodeAFewCallsAtATime) {
+  Recorder recorder;
+  std::mutex mutex;
+  std::vector<std::pair<int, shell::Responder>> kept;
+  auto builder = shell::gtk::make_builder(0, nullptr);
+  builder->set_command_handler([&](shell::App&, shell::Invocation& call) {
+    auto arguments = nlohmann::json::parse(std::get<shell::JsonArguments>(call.arguments).text);
+    std::lock_guard lock(mutex);
+    kept.emplace_back(arguments["i"].get<int>(), call.responder);
+    return true;
+  });
+  auto held = [&] {
+    std::lock_guard lock(mutex);
+    return kept.size();
+  };
+  run_app(*builder, test_config(recorder.policy({"held"})), [&](shell::gtk::ShellApp& app) {
+    auto window = open_and_wait(app, "main", page("127.0.0.1", "/page"));
+    ASSERT_TRUE(window);
+    constexpr int kCalls = 200;
+    auto fired = run_js(window, "window.flood = []; for (let i = 0; i < " + std::to_string(kCalls) +
+                                    "; i++) window.__ZELVO_SHELL__.invoke('held', {i})"
+                                    ".then((v) => flood.push(v), (e) => flood.push('error ' + e)); return 'fired';");
+    ASSERT_TRUE(fired.ok()) << fired.error().message;
+    ASSERT_TRUE(wait_until([&] { return held() >= 16; }));
+    // Nothing more arrives while the first ones are unanswered.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(held(), 16u);
+
+    std::vector<int> order;
+    ASSERT_TRUE(wait_until(
+        [&] {
+          std::vector<std::pair<int, shell::Responder>> batch;
+          {
+            std::lock_guard lock(mutex);
+            batch.swap(kept);
+          }
+          EXPECT_LE(batch.size(), 16u);
+          for (auto& [i, responder] : batch) {
+            order.push_back(i);
+            responder.resolve(std::to_string(i));
+          }
+          return order.size() == kCalls;
+        },
+        20s));
+    for (int i = 0; i < kCalls; ++i) ASSERT_EQ(order[i], i) << "the calls reached native code out of order";
+    ASSERT_TRUE(wait_for_js(window, "window.flood.length === " + std::to_string(kCalls)));
+    auto answers = run_js(window, "return window.flood;");
+    ASSERT_TRUE(answers.ok()) << answers.error().message;
+    for (int i = 0; i < kCalls; ++i) EXPECT_EQ(answers.value()[i], i);
+  });
+}
+
 }  // namespace
 }  // namespace zelvo::testing

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -13,6 +14,8 @@
 #include "command_test_support.h"
 #include "core/badge_command.h"
 #include "core/hidden_pages.h"
+#include "core/notification_rate_limit.h"
+#include <nlohmann/json.hpp>
 
 namespace zelvo {
 namespace {
@@ -167,6 +170,72 @@ TEST_F(DispatcherTest, NotifyWithBadArgumentsShowsNothing) {
     EXPECT_FALSE(outcome->answers.front().ok) << arguments;
   }
   EXPECT_TRUE(app.notification_service.shown.empty());
+}
+
+// Each step: at `ms` after the start, `count` notify calls from the window
+// `label`; the answers as "o" (shown) and "x" (refused by the limit with
+// its own text).
+struct LimitStep {
+  int ms;
+  const char* label;
+  int count;
+  const char* answers;
+};
+
+TEST_F(DispatcherTest, NotificationsArePacedPerWindow) {
+  using namespace std::chrono_literals;
+  struct Case {
+    const char* what;
+    std::vector<LimitStep> steps;
+  };
+  const Case cases[] = {
+      {"ten at once, then none until a second has passed",
+       {{0, "main", 12, "ooooooooooxx"}, {999, "main", 1, "x"}, {1000, "main", 2, "ox"}}},
+      {"then one a second",
+       {{0, "main", 10, "oooooooooo"}, {1000, "main", 1, "o"}, {1500, "main", 1, "x"}, {2000, "main", 1, "o"}}},
+      {"each window has a limit of its own",
+       {{0, "main", 11, "oooooooooox"}, {0, "backoffice", 11, "oooooooooox"}}},
+      {"a quiet window gets its whole burst back",
+       {{0, "main", 10, "oooooooooo"}, {20000, "main", 11, "oooooooooox"}}},
+  };
+  for (const auto& c : cases) {
+    const auto start = CommandDispatcher::Clock::time_point{} + 1000s;
+    auto now = start;
+    CommandDispatcher dispatcher([&now] { return now; });
+    testing::FakeApp fresh;
+    fresh.add_window("main");
+    fresh.add_window("backoffice");
+    for (const auto& step : c.steps) {
+      now = start + std::chrono::milliseconds(step.ms);
+      std::string answers;
+      for (int i = 0; i < step.count; ++i) {
+        const size_t shown_before = fresh.notification_service.shown.size();
+        auto outcome = call_command(dispatcher, fresh, "notify", json(R"({"title": "t", "body": "b"})"), step.label);
+        ASSERT_EQ(outcome->answers.size(), 1u) << c.what;
+        const bool shown = fresh.notification_service.shown.size() > shown_before;
+        if (outcome->answers.front().ok && shown) {
+          answers += 'o';
+        } else if (!outcome->answers.front().ok && !shown &&
+                   outcome->answers.front().json == nlohmann::json(std::string(kNotificationLimitMessage)).dump()) {
+          answers += 'x';
+        } else {
+          answers += '?';
+        }
+      }
+      EXPECT_EQ(answers, step.answers) << c.what << " at " << step.ms << " ms in " << step.label;
+    }
+  }
+}
+
+TEST_F(DispatcherTest, ACallRefusedForItsArgumentsUsesUpNoNotification) {
+  CommandDispatcher dispatcher([] { return CommandDispatcher::Clock::time_point{}; });
+  for (int i = 0; i < 20; ++i) call_command(dispatcher, app, "notify", json(R"({"title": "t"})"));
+  int shown = 0;
+  for (int i = 0; i < 10; ++i) {
+    auto outcome = call_command(dispatcher, app, "notify", json(R"({"title": "t", "body": "b"})"));
+    if (!outcome->answers.empty() && outcome->answers.front().ok) ++shown;
+  }
+  EXPECT_EQ(shown, 10);
 }
 
 struct OutsideCase {

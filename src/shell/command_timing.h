@@ -1,0 +1,88 @@
+#pragma once
+
+// Where the time of a page's command call goes, stage by stage, for the
+// command benchmark. It is off unless the backend turns it on at start-up
+// (an environment variable the benchmark sets); off, a stage costs one test
+// of a flag. On, each call's stages are timed with the steady clock and kept
+// by command name, and summary() gives median, 99th percentile and mean per
+// stage, plus the longest stall of the main loop that the backend measured.
+//
+// Stage timers nest: a stage timed inside another (the badge signal inside
+// the dispatch) is taken out of the outer one, so every figure is the
+// stage's own cost. Main thread only.
+
+#include <chrono>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zelvo::shell {
+
+enum class CommandStage {
+  Decode,       // reading the call's header and arguments
+  AccessCheck,  // the access policy's verdict
+  Dispatch,     // the command handler, without the stages below
+  Emission,     // handing a D-Bus message to the bus
+  Reply,        // handing the answer to the engine
+};
+inline constexpr std::size_t kCommandStageCount = 5;
+
+std::string_view stage_name(CommandStage stage);
+
+namespace command_timing {
+
+// Whether timing is on; set once at start-up, before any call.
+bool on();
+void turn_on();
+
+// The gap between two ticks of the main loop's 10 ms timer.
+void loop_gap(std::chrono::nanoseconds gap);
+
+// Everything timed so far, as one line of JSON: {"commands": {name:
+// {"calls": n, "total": figures, stage: figures...}}, "loopTicks": n,
+// "longestLoopGapMs": x, "loopTicksSinceFirstCall": n,
+// "longestLoopGapSinceFirstCallMs": x}, figures being {"calls", "medianMs", "p99Ms", "meanMs", "maxMs"}.
+std::string summary();
+
+}  // namespace command_timing
+
+// Times one call: stage timers inside its life count towards it, and its
+// figures are kept under `command` when it ends.
+class CommandCallTiming {
+ public:
+  explicit CommandCallTiming(std::string_view command);
+  ~CommandCallTiming();
+  CommandCallTiming(const CommandCallTiming&) = delete;
+  CommandCallTiming& operator=(const CommandCallTiming&) = delete;
+
+  // The call turned out to be another one (its name is only known once its
+  // header is read).
+  void rename(std::string_view command);
+
+ private:
+  friend class StageTimer;
+  bool on_;
+  std::string command_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::nanoseconds stages_[kCommandStageCount] = {};
+  bool seen_[kCommandStageCount] = {};
+  CommandCallTiming* outer_ = nullptr;
+};
+
+// Times one stage of the call being timed, if any.
+class StageTimer {
+ public:
+  explicit StageTimer(CommandStage stage);
+  ~StageTimer();
+  StageTimer(const StageTimer&) = delete;
+  StageTimer& operator=(const StageTimer&) = delete;
+
+ private:
+  bool on_;
+  CommandStage stage_;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::nanoseconds inner_{0};
+  StageTimer* outer_ = nullptr;
+};
+
+}  // namespace zelvo::shell
