@@ -12,6 +12,18 @@
   const doc = document;
   let channel = null;
 
+  // Every call goes out under a random token that only this world knows.
+  // Native code may ask this page, in this world, whether a call is its own
+  // (zelvoShellClaim): the engine can make several views post to one
+  // handler, and page script can neither read a token nor answer for it.
+  const claims = new Set();
+  function newToken() {
+    const bytes = new Uint8Array(16);
+    crypto.getRandomValues(bytes);
+    return Array.from(bytes, (byte) => byte.toString(16).padStart(2, '0')).join('');
+  }
+  Object.defineProperty(globalThis, 'zelvoShellClaim', { value: (token) => claims.has(token) });
+
   function answer(reply) {
     channel.dispatchEvent(new CustomEvent('zelvo-shell:response', { detail: JSON.stringify(reply) }));
   }
@@ -43,14 +55,22 @@
       return;
     }
     if (typeof command !== 'string') return;
-    const message = JSON.stringify({ command, page: location.href }) + '\n' + detail.slice(nameEnd + 1);
+    const token = newToken();
+    const message = token + '\n' + JSON.stringify({ command, page: location.href }) + '\n' + detail.slice(nameEnd + 1);
     if (message.length > kMaxCallBytes) {
       answer({ id, ok: false, error: kCallTooLarge });
       return;
     }
+    claims.add(token);
     handler.postMessage(message).then(
-      (value) => answer({ id, ok: true, value: value === undefined ? null : value }),
-      (error) => answer({ id, ok: false, error: error && error.message !== undefined ? error.message : String(error) }));
+      (value) => {
+        claims.delete(token);
+        answer({ id, ok: true, value: value === undefined ? null : value });
+      },
+      (error) => {
+        claims.delete(token);
+        answer({ id, ok: false, error: error && error.message !== undefined ? error.message : String(error) });
+      });
   }
 
   function use(node) {

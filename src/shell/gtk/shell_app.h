@@ -83,6 +83,9 @@ class ShellApp final : public shell::App {
   // storage remembers (a page element's full screen never is).
   void full_screen_chosen(const WebWindow& window, bool full_screen);
   std::shared_ptr<WebWindow> window_for_view(WebKitWebView* view) const;
+  // The windows whose pages the engine gives `content` (see
+  // WebWindow::page_content()).
+  std::vector<std::shared_ptr<WebWindow>> windows_with_page_content(WebKitUserContentManager* content) const;
   Status set_badge(Badge badge);
 
  private:

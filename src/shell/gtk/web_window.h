@@ -89,6 +89,10 @@ class WebWindow final : public shell::Window,
   WebKitWebView* opener() const;
   // Whether the window was made for a page's new-window request.
   bool is_popup() const { return popup_; }
+  // The content manager whose scripts and handlers the engine gives this
+  // window's pages: the window's own, or for a popup its opener's (the
+  // engine builds a popup's page from its opener's page configuration).
+  WebKitUserContentManager* page_content() const { return page_content_.get(); }
   // Whether the page at `page_url` may run `command` in this window now.
   bool page_may(std::string_view command, std::string_view page_url) const;
   // Whether the view shows the application's own page (the error page of a
@@ -121,6 +125,7 @@ class WebWindow final : public shell::Window,
   Label label_;
   WindowDescription description_;
   GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitUserContentManager> page_content_;
   WebKitWebView* web_view_ = nullptr;  // owned by the native window
   bool popup_ = false;
 
