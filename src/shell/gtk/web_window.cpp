@@ -5,6 +5,7 @@
 
 #include "shell/gtk/full_screen_keys.h"
 #include "shell/gtk/download_overlay.h"
+#include "shell/gtk/frame_privileges.h"
 #include "shell/gtk/invoke_channel.h"
 #include "shell/gtk/load_recovery.h"
 #include "shell/gtk/media_permissions.h"
@@ -56,6 +57,7 @@ WebWindow::~WebWindow() {
   printing_.reset();
   drag_.reset();
   hooks_.reset();
+  frame_privileges_.reset();
   channel_.reset();
   native_.reset();
 }
@@ -104,6 +106,7 @@ Status WebWindow::build() {
   web_view_ = WEBKIT_WEB_VIEW(view);
 
   channel_ = std::make_unique<InvokeChannel>(*app_, *this, content_.get());
+  frame_privileges_ = std::make_unique<FramePrivileges>(web_view_, content_.get());
   for (const auto& source : description_.initialization_scripts) {
     // A popup made from this window's page runs this window's scripts too;
     // they stand aside there.

@@ -6,7 +6,8 @@
 // parts it assembles, one job each: the native window (NativeWindow), the
 // command channel (InvokeChannel), the web view's hooks (WebViewHooks), the
 // title-bar gestures (WindowDrag), printing (PagePrinting), camera and
-// microphone requests (MediaPermissions), full screen (WindowFullScreen,
+// microphone requests (MediaPermissions), what frames of other sites may not
+// do (FramePrivileges), full screen (WindowFullScreen,
 // FullScreenKeys), in a window that takes downloads their progress over the
 // page (DownloadOverlay) and, for a window of its own, the recovery from
 // failed loads and crashed pages (LoadRecovery).
@@ -39,6 +40,7 @@ class LoadRecovery;
 class WindowFullScreen;
 class FullScreenKeys;
 class DownloadOverlay;
+class FramePrivileges;
 
 class WebWindow final : public shell::Window,
                         public std::enable_shared_from_this<WebWindow>,
@@ -131,6 +133,7 @@ class WebWindow final : public shell::Window,
 
   std::unique_ptr<NativeWindow> native_;
   std::unique_ptr<InvokeChannel> channel_;
+  std::unique_ptr<FramePrivileges> frame_privileges_;
   std::unique_ptr<WebViewHooks> hooks_;
   std::unique_ptr<WindowDrag> drag_;
   std::unique_ptr<PagePrinting> printing_;
