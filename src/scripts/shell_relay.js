@@ -12,6 +12,22 @@
   const doc = document;
   let channel = null;
 
+  // Every call goes out under a random token that only this world knows.
+  // Native code may ask this page, in this world, whether a call is its own
+  // (zelvoShellClaim): the engine can make several views post to one
+  // handler, and page script can neither read a token nor answer for it.
+  // A token is 32 hexadecimal digits: this document's random secret and a
+  // count. As unguessable as a fresh random number per call, and cheaper.
+  const claims = new Set();
+  const secret = Array.from(crypto.getRandomValues(new Uint8Array(12)),
+                            (byte) => byte.toString(16).padStart(2, '0')).join('');
+  let calls = 0;
+  function newToken() {
+    calls = (calls + 1) >>> 0;
+    return secret + calls.toString(16).padStart(8, '0');
+  }
+  Object.defineProperty(globalThis, 'zelvoShellClaim', { value: (token) => claims.has(token) });
+
   function answer(reply) {
     channel.dispatchEvent(new CustomEvent('zelvo-shell:response', { detail: JSON.stringify(reply) }));
   }
@@ -36,14 +52,16 @@
   let waitingHead = 0;
   let waitingUnits = 0;
 
-  function send(id, message) {
+  function send(id, token, message) {
     inFlight++;
+    claims.add(token);
     handler.postMessage(message).then(
-      (value) => settled({ id, ok: true, value: value === undefined ? null : value }),
-      (error) => settled({ id, ok: false, error: error && error.message !== undefined ? error.message : String(error) }));
+      (value) => settled(token, { id, ok: true, value: value === undefined ? null : value }),
+      (error) => settled(token, { id, ok: false, error: error && error.message !== undefined ? error.message : String(error) }));
   }
 
-  function settled(reply) {
+  function settled(token, reply) {
+    claims.delete(token);
     inFlight--;
     if (waitingHead < waiting.length) {
       const next = waiting[waitingHead];
@@ -53,7 +71,7 @@
         waiting.length = 0;
         waitingHead = 0;
       }
-      send(next.id, next.message);
+      send(next.id, next.token, next.message);
     }
     answer(reply);
   }
@@ -79,13 +97,14 @@
       return;
     }
     if (typeof command !== 'string') return;
-    const message = JSON.stringify({ command, page: location.href }) + '\n' + detail.slice(nameEnd + 1);
+    const token = newToken();
+    const message = token + '\n' + JSON.stringify({ command, page: location.href }) + '\n' + detail.slice(nameEnd + 1);
     if (message.length > kMaxCallBytes) {
       answer({ id, ok: false, error: kCallTooLarge });
       return;
     }
     if (inFlight < kMaxInFlight) {
-      send(id, message);
+      send(id, token, message);
       return;
     }
     if (waitingUnits + message.length > kMaxWaitingUnits) {
@@ -93,7 +112,7 @@
       return;
     }
     waitingUnits += message.length;
-    waiting.push({ id, message });
+    waiting.push({ id, token, message });
   }
 
   function use(node) {

@@ -5,11 +5,13 @@
 #include <utility>
 
 #include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/invoke_sender.h"
 #include "shell/gtk/script_message_reply.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/web_window.h"
 #include "shell/command_timing.h"
 #include "shell/invoke_limits.h"
+#include "shell/invoke_token.h"
 #include "shell/invoke_route.h"
 #include "shell_scripts.h"
 
@@ -60,43 +62,68 @@ gboolean InvokeChannel::on_message(WebKitUserContentManager*, JSCValue* message,
 void InvokeChannel::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   // Timed for the command benchmark only when it asked for it at start-up.
   CommandCallTiming timing("");
+  std::optional<TokenedCall> call;
+  GCharPtr text;
   Result<InvokeRequest> request = make_error(std::string(kUnreadableCallMessage));
   {
     StageTimer timer(CommandStage::Decode);
     if (jsc_value_is_string(message)) {
-      GCharPtr text(jsc_value_to_string(message));
-      request = decode_invoke_request(text.get() ? std::string_view(text.get()) : std::string_view());
+      text = GCharPtr(jsc_value_to_string(message));
+      if (text) call = split_invoke_token(text.get());
     }
+    if (call) request = decode_invoke_request(call->call);
   }
   if (request) timing.rename(request->command);
   auto pending = make_script_reply(app_.main_thread(), jsc_value_get_context(message), reply,
                                    request ? shown_command_name(request->command) : std::string());
-  // The application's own page stands at the site's address but is not the
-  // site's: it gets no command.
-  if (request && window_.shows_application_page()) {
-    pending->reject_text(not_allowed_message(request->command, window_.label()));
+  if (!request) {
+    InvokeRoute route{app_, app_.config().access_policy, app_.command_handler(), window_.shared_from_this(),
+                      [](ShellCommand) {}};
+    route_invoke(std::move(request), route, pending);
     return;
   }
-  InvokeRoute route{app_, app_.config().access_policy, app_.command_handler(), window_.shared_from_this(),
-                    [this](ShellCommand command) { run(command); }};
+  // The call is judged as the window whose page sent it, which need not be
+  // this channel's own window (see invoke_sender.h).
+  ShellApp& app = app_;
+  find_invoke_sender(app_.windows_with_page_content(content_), std::string(call->token),
+                     [&app, request = std::move(request), pending](std::shared_ptr<WebWindow> sender) mutable {
+                       route_from(app, std::move(sender), std::move(request), pending);
+                     });
+}
+
+void InvokeChannel::route_from(ShellApp& app, std::shared_ptr<WebWindow> sender, Result<InvokeRequest> request,
+                               const std::shared_ptr<ScriptReply>& pending) {
+  if (!sender) {
+    pending->reject_text(std::string(kUnreadableCallMessage));
+    return;
+  }
+  // The application's own page stands at the site's address but is not the
+  // site's: it gets no command.
+  if (sender->shows_application_page()) {
+    pending->reject_text(not_allowed_message(request->command, sender->label()));
+    return;
+  }
+  std::weak_ptr<WebWindow> weak = sender;
+  InvokeRoute route{app, app.config().access_policy, app.command_handler(), std::move(sender),
+                    [&app, weak](ShellCommand command) { run(app, weak, command); }};
   route_invoke(std::move(request), route, pending);
 }
 
-void InvokeChannel::run(ShellCommand command) {
+void InvokeChannel::run(ShellApp& app, const std::weak_ptr<WebWindow>& weak, ShellCommand command) {
+  auto window = weak.lock();
+  if (!window) return;
   switch (command) {
-    case ShellCommand::Print: {
+    case ShellCommand::Print:
       // The print dialog runs a loop of its own; it opens after this callback.
-      auto weak = window_.weak_from_this();
-      app_.main_thread()->post_later([weak] {
-        if (auto window = weak.lock()) window->print_page();
+      app.main_thread()->post_later([weak] {
+        if (auto later = weak.lock()) later->print_page();
       });
       return;
-    }
     case ShellCommand::StartDragging:
-      window_.start_dragging();
+      window->start_dragging();
       return;
     case ShellCommand::ToggleMaximize:
-      window_.toggle_maximize();
+      window->toggle_maximize();
       return;
   }
 }

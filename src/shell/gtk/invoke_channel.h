@@ -9,6 +9,8 @@
 // handler or forge the address, and iframes never get the relay, so only the
 // top-level document of a window can call a command. What a call means and
 // where it goes is decided in shell::route_invoke; this is the WebKitGTK end.
+// The engine lets a popup's page post to its opener's handler: a call is
+// judged as the window whose page sent it (invoke_sender.h).
 
 #include <webkit2/webkit2.h>
 
@@ -44,8 +46,11 @@ class InvokeChannel {
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);
   void handle(JSCValue* message, WebKitScriptMessageReply* reply);
+  // Checks and sends on a call of `sender`'s page (null: no page owned it).
+  static void route_from(ShellApp& app, std::shared_ptr<WebWindow> sender, Result<InvokeRequest> request,
+                         const std::shared_ptr<ScriptReply>& pending);
   // Carries out one of the shell's own commands for the calling window.
-  void run(ShellCommand command);
+  static void run(ShellApp& app, const std::weak_ptr<WebWindow>& window, ShellCommand command);
 
   ShellApp& app_;
   WebWindow& window_;

@@ -1,6 +1,5 @@
 #include "shell/gtk/page_printing.h"
 
-#include "shell/app.h"
 #include "shell/gtk/gobject_ptr.h"
 #include "shell/gtk/web_window.h"
 
@@ -16,12 +15,11 @@ void PagePrinting::print_page() {
   webkit_print_operation_run_dialog(operation.get(), window_.gtk_window());
 }
 
-gboolean PagePrinting::on_print(WebKitWebView* view, WebKitPrintOperation*, gpointer self) {
-  auto* printing = static_cast<PagePrinting*>(self);
-  const char* uri = webkit_web_view_get_uri(view);
-  // TRUE stops the engine's own print dialog: the page may not print.
-  if (!printing->window_.page_may(kPrintCommand, uri ? uri : "")) return TRUE;
-  return FALSE;
+gboolean PagePrinting::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer) {
+  // TRUE stops the engine's own print dialog. The engine does not say which
+  // frame asked, and a frame of another site must not print: a page prints
+  // through the shell's print command, which its window.print() calls.
+  return TRUE;
 }
 
 }  // namespace zelvo::shell::gtk

@@ -1,9 +1,11 @@
 #pragma once
 
 // Printing a window's page. The shell's print command opens GTK's print
-// dialog after it has passed the access check; the page's own window.print()
-// reaches the engine's print signal instead, where the same check decides,
-// so that a page that may not run the command cannot print either. Main
+// dialog after it has passed the access check; the shell's bridge makes the
+// top-level page's window.print() that command. A print the engine asks for
+// itself (a frame's window.print(), or the page's own through a copy of the
+// function the bridge did not replace) is refused: the engine does not say
+// which frame asked, and only the top-level page's call is checked. Main
 // thread only.
 
 #include <webkit2/webkit2.h>

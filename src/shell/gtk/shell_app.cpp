@@ -312,6 +312,13 @@ std::shared_ptr<WebWindow> ShellApp::window_for_view(WebKitWebView* view) const 
   return nullptr;
 }
 
+std::vector<std::shared_ptr<WebWindow>> ShellApp::windows_with_page_content(WebKitUserContentManager* content) const {
+  std::vector<std::shared_ptr<WebWindow>> found;
+  for (const auto& [label, window] : windows_)
+    if (window->page_content() == content && window->web_view()) found.push_back(window);
+  return found;
+}
+
 void ShellApp::before_first_show(WebWindow& window) {
   if (!window_state_ || !window.gtk_window()) return;
   window_state_->apply(window.gtk_window(), window.label());

@@ -90,6 +90,9 @@ class ShellApp final : public shell::App {
   // storage remembers (a page element's full screen never is).
   void full_screen_chosen(const WebWindow& window, bool full_screen);
   std::shared_ptr<WebWindow> window_for_view(WebKitWebView* view) const;
+  // The windows whose pages the engine gives `content` (see
+  // WebWindow::page_content()).
+  std::vector<std::shared_ptr<WebWindow>> windows_with_page_content(WebKitUserContentManager* content) const;
   // Paced: a few updates go out at once, then at most one per
   // kBadgeInterval, the latest value winning; a value held back goes out
   // when its turn comes, or at the latest when the application ends.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "shell/gtk/popup_configuration.h"
+#include "shell/gtk/popup_marker.h"
 #include "shell/gtk/web_window.h"
 #include "url/url.h"
 
@@ -77,11 +78,13 @@ GtkWidget* WebViewHooks::on_create(WebKitWebView* view, WebKitNavigationAction* 
   return GTK_WIDGET(popup->web_view());
 }
 
-void WebViewHooks::on_ready_to_show(WebKitWebView* view, gpointer self) {
-  auto& window = static_cast<WebViewHooks*>(self)->window_;
+namespace {
+
+// Shows a popup where its page asked to be.
+void show_popup(WebWindow& window) {
   GtkWindow* native = window.gtk_window();
   if (!native) return;
-  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(view);
+  WebKitWindowProperties* properties = webkit_web_view_get_window_properties(window.web_view());
   GdkRectangle geometry{};
   webkit_window_properties_get_geometry(properties, &geometry);
   if (!window.description().inner_size && geometry.width > 0 && geometry.height > 0)
@@ -90,6 +93,25 @@ void WebViewHooks::on_ready_to_show(WebKitWebView* view, gpointer self) {
     gtk_window_move(native, geometry.x, geometry.y);
   gtk_widget_show_all(GTK_WIDGET(native));
   gtk_window_present(native);
+}
+
+}  // namespace
+
+void WebViewHooks::on_ready_to_show(WebKitWebView* view, gpointer self) {
+  auto& window = static_cast<WebViewHooks*>(self)->window_;
+  if (!window.gtk_window()) return;
+  // The popup's page must carry the popup mark, or the opener's scripts
+  // would take it for a window of its own: a popup without it is closed
+  // unseen.
+  std::weak_ptr<WebWindow> weak = window.weak_from_this();
+  read_popup_mark(view, [weak](bool popup) {
+    auto window = weak.lock();
+    if (!window || !window->gtk_window()) return;
+    if (popup)
+      show_popup(*window);
+    else
+      window->destroy();
+  });
 }
 
 void WebViewHooks::on_close(WebKitWebView*, gpointer self) {

@@ -5,11 +5,13 @@
 
 #include "shell/gtk/full_screen_keys.h"
 #include "shell/gtk/download_overlay.h"
+#include "shell/gtk/frame_privileges.h"
 #include "shell/gtk/invoke_channel.h"
 #include "shell/gtk/load_recovery.h"
 #include "shell/gtk/media_permissions.h"
 #include "shell/gtk/page_printing.h"
 #include "shell/gtk/popup_configuration.h"
+#include "shell/gtk/popup_marker.h"
 #include "shell/gtk/shell_app.h"
 #include "shell/gtk/shortcut_keys.h"
 #include "shell/gtk/web_view_hooks.h"
@@ -57,6 +59,7 @@ WebWindow::~WebWindow() {
   printing_.reset();
   drag_.reset();
   hooks_.reset();
+  frame_privileges_.reset();
   channel_.reset();
   native_.reset();
 }
@@ -72,16 +75,6 @@ bool WebWindow::page_may(std::string_view command, std::string_view page_url) co
   return channel_ && channel_->allowed(command, page_url);
 }
 
-namespace {
-
-// Whether the engine made `view` with the content manager it was asked for;
-// a view related to another may otherwise come with the other's.
-bool has_own_content(WebKitWebView* view, WebKitUserContentManager* content) {
-  return webkit_web_view_get_user_content_manager(view) == content;
-}
-
-}  // namespace
-
 Status WebWindow::build() {
   content_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
 
@@ -89,29 +82,38 @@ Status WebWindow::build() {
   // goes in first, so that it exists before any of the window's own scripts.
   WebKitWebView* opener_view = opener();
   popup_ = opener_view != nullptr;
+  if (popup_) {
+    auto opener_window = app_->window_for_view(opener_view);
+    if (!opener_window) return make_error("the opener of window \"" + label_ + "\" is not a window of this application");
+    page_content_ = GObjectPtr<WebKitUserContentManager>::ref(opener_window->page_content());
+  } else {
+    page_content_ = GObjectPtr<WebKitUserContentManager>::ref(content_.get());
+  }
+  GObjectPtr<WebKitSettings> settings(webkit_settings_new());
+  if (auto marked = mark_view_settings(settings.get(), popup_ ? ViewKind::Popup : ViewKind::OwnWindow); !marked)
+    return marked.error();
   GtkWidget* view = nullptr;
   if (opener_view) {
-    // Related to the opener (shared engine process and window.opener), but
-    // with a content manager of its own so that its calls name this window.
-    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener_view, "user-content-manager",
-                                   content_.get(), nullptr));
+    // Related to the opener (shared engine process and window.opener). The
+    // engine gives the page its opener's content, not `content_`: see
+    // popup_marker.h for how the popup keeps the opener's scripts out and
+    // invoke_sender.h for how its calls are told from the opener's.
+    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener_view, "settings", settings.get(),
+                                   "user-content-manager", content_.get(), nullptr));
   } else {
-    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_->web_context(), "user-content-manager",
-                                   content_.get(), nullptr));
+    view = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", app_->web_context(), "settings",
+                                   settings.get(), "user-content-manager", content_.get(), nullptr));
   }
   if (!view) return make_error("the web view of window \"" + label_ + "\" could not be created");
-  if (!has_own_content(WEBKIT_WEB_VIEW(view), content_.get())) {
-    // A popup that shared its opener's content manager would run the
-    // opener's page scripts and its calls would be judged as the opener's
-    // window: refuse it rather than show it so.
-    GObjectPtr<GtkWidget>::sink(view);
-    return make_error("the web view of window \"" + label_ + "\" did not get its own content manager");
-  }
   web_view_ = WEBKIT_WEB_VIEW(view);
 
   channel_ = std::make_unique<InvokeChannel>(*app_, *this, content_.get());
+  frame_privileges_ = std::make_unique<FramePrivileges>(web_view_, content_.get());
   for (const auto& source : description_.initialization_scripts) {
-    WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+    // A popup made from this window's page runs this window's scripts too;
+    // they stand aside there.
+    const std::string guarded = outside_popups(source);
+    WebKitUserScript* script = webkit_user_script_new(guarded.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(content_.get(), script);
     webkit_user_script_unref(script);

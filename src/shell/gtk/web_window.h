@@ -6,9 +6,10 @@
 // parts it assembles, one job each: the native window (NativeWindow), the
 // command channel (InvokeChannel), the web view's hooks (WebViewHooks), the
 // title-bar gestures (WindowDrag), printing (PagePrinting), camera and
-// microphone requests (MediaPermissions), full screen (WindowFullScreen,
-// FullScreenKeys), the desktop shortcuts when the window has them
-// (ShortcutKeys), in a window that takes downloads their progress over the
+// microphone requests (MediaPermissions), what frames of other sites may not
+// do (FramePrivileges), full screen (WindowFullScreen, FullScreenKeys), the
+// desktop shortcuts when the window has them (ShortcutKeys), in a window that
+// takes downloads their progress over the
 // page (DownloadOverlay) and, for a window of its own, the recovery from
 // failed loads and crashed pages (LoadRecovery).
 //
@@ -41,6 +42,7 @@ class WindowFullScreen;
 class FullScreenKeys;
 class ShortcutKeys;
 class DownloadOverlay;
+class FramePrivileges;
 
 class WebWindow final : public shell::Window,
                         public std::enable_shared_from_this<WebWindow>,
@@ -92,6 +94,10 @@ class WebWindow final : public shell::Window,
   WebKitWebView* opener() const;
   // Whether the window was made for a page's new-window request.
   bool is_popup() const { return popup_; }
+  // The content manager whose scripts and handlers the engine gives this
+  // window's pages: the window's own, or for a popup its opener's (the
+  // engine builds a popup's page from its opener's page configuration).
+  WebKitUserContentManager* page_content() const { return page_content_.get(); }
   // Whether the page at `page_url` may run `command` in this window now.
   bool page_may(std::string_view command, std::string_view page_url) const;
   // Whether the view shows the application's own page (the error page of a
@@ -124,11 +130,13 @@ class WebWindow final : public shell::Window,
   Label label_;
   WindowDescription description_;
   GObjectPtr<WebKitUserContentManager> content_;
+  GObjectPtr<WebKitUserContentManager> page_content_;
   WebKitWebView* web_view_ = nullptr;  // owned by the native window
   bool popup_ = false;
 
   std::unique_ptr<NativeWindow> native_;
   std::unique_ptr<InvokeChannel> channel_;
+  std::unique_ptr<FramePrivileges> frame_privileges_;
   std::unique_ptr<WebViewHooks> hooks_;
   std::unique_ptr<WindowDrag> drag_;
   std::unique_ptr<PagePrinting> printing_;

@@ -260,7 +260,7 @@ TEST_F(WindowHooks, APageClosingAWindowOfItsOwnIsACloseRequest) {
 // opener's user scripts and its calls reach the opener's message handler, so
 // they are judged as the opener's window. The getter cannot tell; a popup
 // must be checked by what its page does before this can pass.
-TEST_F(WindowHooks, DISABLED_APopupHasItsOwnScriptsAndIsJudgedAsItsOwnWindow) {
+TEST_F(WindowHooks, APopupHasItsOwnScriptsAndIsJudgedAsItsOwnWindow) {
   std::mutex mutex;
   std::vector<std::string> judged;  // "command window" per access check
   shell::AccessPolicy policy = [&](std::string_view command, std::string_view label, const url::URL&) {
@@ -287,7 +287,7 @@ TEST_F(WindowHooks, DISABLED_APopupHasItsOwnScriptsAndIsJudgedAsItsOwnWindow) {
     };
     auto window = app.create_window(description);
     ASSERT_TRUE(window.ok());
-    ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete'"));
+    ASSERT_TRUE(wait_for_js(window.value(), "document.readyState === 'complete' && document.title === 'first'"));
     EXPECT_EQ(run_js(window.value(), "return window.openerScript;").value_or(nlohmann::json()), "ran");
     allow_scripted_popups(app, window.value());
 
