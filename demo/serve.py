@@ -17,6 +17,7 @@ Every origin also answers a few routes that the demo and the tests need:
                           of the announced body, so the download fails midway;
                           ?fail_after_ms=<n> keeps it open n ms first (at most
                           10 s; default 300)
+  /redirect?to=<url>      a 302 answer that leads to <url>, whatever its scheme
   /panel/...              files under panel-site/panel/, else the panel page
   /ready                  an empty answer; the panel page requests it once its
                           load event has fired, which marks "page ready"
@@ -125,10 +126,18 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
             return self._send_slow_download(self._attachment_name(path, "/slow-download/"))
         if path.startswith("/broken-download/"):
             return self._send_broken_download(self._attachment_name(path, "/broken-download/"))
+        if path == "/redirect":
+            return self._send_redirect_to_query()
         if path == "/" and self.home_page != "index.html":
             return self._redirect("/" + self.home_page.removesuffix(".html"))
         self._route_to_home_page(path)
         return super().do_GET()
+
+    def _send_redirect_to_query(self):
+        target = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("to", [""])[0]
+        if not target or any(c in target for c in "\r\n"):
+            return self.send_error(400)
+        self._redirect(target)
 
     def _delay_if_asked(self):
         query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)

@@ -49,7 +49,11 @@ void run_open_outside(shell::App& app, shell::Invocation& call) {
     answer(call.responder, arguments.error());
     return;
   }
-  answer(call.responder, open_outside(app.url_opener(), arguments->url));
+  // The opener answers later, on the main thread, so that a page's flood of
+  // calls never holds the main loop while handlers start.
+  const std::string source = call.window ? call.window->label() : std::string();
+  open_outside(app.url_opener(), source, arguments->url,
+               [responder = call.responder](Status status) mutable { answer(responder, status); });
 }
 
 }  // namespace

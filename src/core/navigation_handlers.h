@@ -1,7 +1,8 @@
 #pragma once
 
 // The navigation and new-window handlers of the panel and back-office
-// windows: each classifies the target URL and acts on its class.
+// windows: each classifies the target URL and acts on its class; the
+// navigation handlers weigh how the navigation started too.
 
 #include "core/navigation_policy.h"
 #include "core/origins.h"
@@ -13,10 +14,13 @@ namespace zelvo {
 
 // Carries out a class other than Stay: starts the window-switching task for
 // BackOffice and Panel (nobody waits for it), hands an Outside URL to the
-// desktop (a failure is dropped), and does nothing for Refuse.
-void send_elsewhere(shell::App& app, const Origins& origins, TargetClass target_class, const url::URL& target);
+// desktop on behalf of the window `from` (at that window's pace; a failure
+// is dropped), and does nothing for Refuse.
+void send_elsewhere(shell::App& app, const Origins& origins, TargetClass target_class, const url::URL& target,
+                    RequestingWindow from);
 
-// Allows Stay; refuses every other class after acting on it.
+// Allows what the navigation decision loads; refuses the rest after acting
+// on it (a launch, a window switch).
 shell::NavigationHook make_navigation_hook(shell::App& app, const Origins& origins, RequestingWindow window);
 
 // Answers Stay with a popup window (numbered by `counter`); refuses every

@@ -1,6 +1,7 @@
 #include "core/open_outside_command.h"
 
 #include <string>
+#include <utility>
 
 #include "core/outside_app_schemes.h"
 
@@ -16,10 +17,14 @@ Result<url::URL> outside_url_from(std::string_view text) {
   return *std::move(parsed);
 }
 
-Status open_outside(shell::UrlOpener& opener, std::string_view text) {
+void open_outside(shell::UrlOpener& opener, std::string_view source, std::string_view text,
+                  std::function<void(Status)> done) {
   auto target = outside_url_from(text);
-  if (!target) return target.error();
-  return opener.open(target->href());
+  if (!target) {
+    done(target.error());
+    return;
+  }
+  opener.open(std::string(target->href()), source, std::move(done));
 }
 
 }  // namespace zelvo

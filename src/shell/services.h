@@ -36,9 +36,13 @@ class NotificationService {
 class UrlOpener {
  public:
   virtual ~UrlOpener() = default;
-  // Opens the URL with the system's default handler; returns once the system
-  // has taken it. The error carries the opener's own text.
-  virtual Status open(std::string_view url) = 0;
+  // Opens the URL with the system's default handler for `source`, the label
+  // of the window it comes from (empty for the application's own requests).
+  // Returns at once; `done` runs once, on the main thread, when the system
+  // has taken the URL or failed to. The error carries the opener's own text.
+  // Each source may launch only a few URLs in a short time; the excess is
+  // refused without being launched.
+  virtual void open(std::string url, std::string_view source, std::function<void(Status)> done) = 0;
 };
 
 using LinkList = std::vector<std::string>;

@@ -6,6 +6,8 @@ void UnregisteredNotifications::show(Notification, std::function<void(Status)> d
   if (done) done(make_error("the notification service was not registered"));
 }
 
-Status UnregisteredUrlOpener::open(std::string_view) { return make_error("the URL opener was not registered"); }
+void UnregisteredUrlOpener::open(std::string, std::string_view, std::function<void(Status)> done) {
+  if (done) done(make_error("the URL opener was not registered"));
+}
 
 }  // namespace zelvo::shell

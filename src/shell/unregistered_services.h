@@ -14,7 +14,7 @@ class UnregisteredNotifications final : public NotificationService {
 
 class UnregisteredUrlOpener final : public UrlOpener {
  public:
-  Status open(std::string_view url) override;
+  void open(std::string url, std::string_view source, std::function<void(Status)> done) override;
 };
 
 }  // namespace zelvo::shell

@@ -34,6 +34,16 @@ class WebViewConfiguration {
   virtual ~WebViewConfiguration() = default;
 };
 
+// Whether the user's own input (a click, a key) started a navigation, as the
+// engine reports it. Script, redirects and refreshes that follow no input
+// carry None.
+enum class Activation : uint8_t { None, User };
+
+// Which document started a navigation: the page that the window shows, or
+// another one (a frame inside it, or a document that the shell cannot name,
+// which counts as another).
+enum class Initiator : uint8_t { Page, OtherDocument };
+
 struct NewWindowRequest {
   url::URL target;
   std::optional<LogicalPosition> position;
@@ -44,6 +54,10 @@ struct NewWindowRequest {
 struct DownloadRequested {
   std::string source_url;
   std::string destination;  // the proposed absolute path
+  // Who started the download, judged as for a navigation: the window's page
+  // or another document (a frame of another site), on the user's input or not.
+  Initiator initiator = Initiator::Page;
+  Activation activation = Activation::None;
 };
 
 struct DownloadFinished {
@@ -58,8 +72,25 @@ struct DownloadFinished {
 
 using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
 
+// When a window asks about a navigation.
+enum class NavigationStage : uint8_t {
+  // Before the request goes out. The engine does not say whether the page
+  // itself or one of its frames navigates: either may be asking.
+  Request,
+  // The response of a navigation of the window's page itself (never a
+  // frame's) has arrived; refusing keeps the current page.
+  PageResponse,
+};
+
+struct NavigationRequest {
+  url::URL target;
+  NavigationStage stage = NavigationStage::Request;
+  Activation activation = Activation::None;
+  Initiator initiator = Initiator::Page;
+};
+
 // Hooks run on the main thread.
-using NavigationHook = std::function<bool(const url::URL& target)>;  // true: allow
+using NavigationHook = std::function<bool(const NavigationRequest& request)>;  // true: allow
 // Answers the new window, or nullptr to refuse the request.
 using NewWindowHook = std::function<std::shared_ptr<Window>(NewWindowRequest request)>;
 using DownloadHook = std::function<bool(Window& window, const DownloadEvent& event)>;

@@ -179,11 +179,16 @@ void FakeNotifications::answer_pending(const Status& status) {
   }
 }
 
-Status FakeUrlOpener::open(std::string_view url) {
-  log_->add("opener: open " + std::string(url) + (failure_text ? " (fails)" : ""));
-  if (failure_text) return make_error(*failure_text);
-  opened.emplace_back(url);
-  return {};
+void FakeUrlOpener::open(std::string url, std::string_view source, std::function<void(Status)> done) {
+  log_->add("opener: open " + url + (failure_text ? " (fails)" : ""));
+  sources.emplace_back(source);
+  Status status;
+  if (failure_text) {
+    status = make_error(*failure_text);
+  } else {
+    opened.push_back(std::move(url));
+  }
+  if (done) done(std::move(status));
 }
 
 Result<std::optional<shell::LinkList>> FakeDeepLinks::current_links() {

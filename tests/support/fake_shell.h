@@ -132,8 +132,10 @@ class FakeUrlOpener : public shell::UrlOpener {
   explicit FakeUrlOpener(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
   std::optional<std::string> failure_text;  // set: every open fails with it
   std::vector<std::string> opened;
+  std::vector<std::string> sources;  // the source of each call, opened or not
 
-  Status open(std::string_view url) override;
+  // Answers at once, before returning.
+  void open(std::string url, std::string_view source, std::function<void(Status)> done) override;
 
  private:
   std::shared_ptr<CallLog> log_;

@@ -12,6 +12,7 @@
 #include "shell/gtk/download_overlay.h"
 #include "shell/gtk/file_manager.h"
 #include "shell/gtk/shell_app.h"
+#include "shell/gtk/web_view_hooks.h"
 #include "shell/gtk/web_window.h"
 
 namespace zelvo::shell::gtk {
@@ -20,6 +21,7 @@ struct DownloadTracker::Download {
   GObjectPtr<WebKitDownload> download;
   std::shared_ptr<WebWindow> window;
   std::string source_url;
+  WebViewHooks::Start start;                      // who started it
   std::string name;                               // the cleaned suggested name
   std::optional<std::filesystem::path> reserved;  // its place in Downloads, held while it runs
   std::filesystem::path staging;                  // its private folder; empty until chosen
@@ -91,8 +93,11 @@ void DownloadTracker::on_started(WebKitWebContext*, WebKitDownload* download, gp
   auto entry = std::make_unique<Download>();
   entry->download = GObjectPtr<WebKitDownload>::ref(download);
   entry->window = std::move(window);
-  if (WebKitURIRequest* request = webkit_download_get_request(download))
+  WebKitURIRequest* request = webkit_download_get_request(download);
+  if (request)
     if (const char* uri = webkit_uri_request_get_uri(request)) entry->source_url = uri;
+  // Judged now, while the page that started it is still the window's page.
+  if (const WebViewHooks* hooks = entry->window->hooks()) entry->start = hooks->start_of_download(request);
   entry->connections.emplace_back(download, "decide-destination",
                                   G_CALLBACK(&DownloadTracker::on_decide_destination), self);
   entry->connections.emplace_back(download, "failed", G_CALLBACK(&DownloadTracker::on_failed), self);
@@ -112,7 +117,8 @@ gboolean DownloadTracker::on_decide_destination(WebKitDownload* download, gchar*
   // The name counts as taken from now on, so that a download of the same
   // name starting meanwhile gets another one.
   entry.reserved = tracker->reservations_.reserve(downloads_folder(), entry.name, download_path_taken);
-  DownloadRequested requested{entry.source_url, entry.reserved->string()};
+  DownloadRequested requested{entry.source_url, entry.reserved->string(), entry.start.initiator,
+                              entry.start.activation};
   if (!entry.window->description().on_download(*entry.window, DownloadEvent{requested})) {
     // Cancelling may end the download at once: the entry is not used after.
     tracker->abandon(entry);
@@ -188,7 +194,7 @@ void DownloadTracker::on_finished(WebKitDownload* download, gpointer self) {
       if (error) size = webkit_download_get_received_data_length(download);
       overlay->finish(
           entry->entry, saved->filename().string(), size,
-          [&app = tracker->app_, uri = file_uri(*saved)] { (void)app.url_opener().open(uri); }, show_in_folder);
+          [&app = tracker->app_, uri = file_uri(*saved)] { app.url_opener().open(uri, "", nullptr); }, show_in_folder);
     } else {
       overlay->remove(entry->entry);
     }

@@ -40,7 +40,7 @@ void open_folder(const FileManager::Shared& shared, const std::filesystem::path&
   if (!shared.opener) return;
   const std::string uri = file_uri(folder);
   // Nothing else is left to try; the user sees that nothing opened.
-  if (!uri.empty()) (void)shared.opener->open(uri);
+  if (!uri.empty()) shared.opener->open(uri, "", nullptr);
 }
 
 void on_show_items_reply(GObject* source, GAsyncResult* result, gpointer data) {

@@ -146,7 +146,10 @@ void WebWindow::open() {
     return;
   }
   native_->present_first();
-  if (!description_.url.empty()) webkit_web_view_load_uri(web_view_, description_.url.c_str());
+  if (!description_.url.empty()) {
+    if (hooks_) hooks_->shell_loads(description_.url);
+    webkit_web_view_load_uri(web_view_, description_.url.c_str());
+  }
 }
 
 void WebWindow::destroy() {
@@ -278,6 +281,7 @@ Status WebWindow::hide_webview() {
 
 Status WebWindow::navigate(const url::URL& url) {
   return on_main([this, href = url.href()]() -> Status {
+    if (hooks_) hooks_->shell_loads(href);
     webkit_web_view_load_uri(web_view_, href.c_str());
     return {};
   });

@@ -90,6 +90,9 @@ class WebWindow final : public shell::Window,
   // The downloads drawn over the page; null in a window without a download
   // hook and once the window is gone.
   DownloadOverlay* download_overlay() const { return gtk_window() ? downloads_.get() : nullptr; }
+  // The web view's hooks (who started its navigations); null once the window
+  // is gone.
+  const WebViewHooks* hooks() const { return hooks_.get(); }
   // The opener's view, for a window made for a page's new-window request.
   WebKitWebView* opener() const;
   // Whether the window was made for a page's new-window request.

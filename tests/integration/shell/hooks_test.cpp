@@ -53,16 +53,25 @@ void allow_scripted_popups(shell::gtk::ShellApp& app, const shell::WindowHandle&
 TEST_F(WindowHooks, NavigationHookDecidesAndTitleHookHears) {
   std::mutex mutex;
   std::vector<std::string> navigations;
+  std::vector<std::string> responses;
   std::vector<std::string> titles;
   auto builder = shell::gtk::make_builder(0, nullptr);
   run_app(*builder, test_config(nullptr), [&](shell::gtk::ShellApp& app) {
     shell::WindowDescription description;
     description.label = "main";
     description.url = page("/page");
-    description.on_navigation = [&](const url::URL& target) {
+    description.on_navigation = [&](const shell::NavigationRequest& request) {
       std::lock_guard lock(mutex);
-      navigations.push_back(target.href());
-      return target.pathname() != "/blocked";
+      // Each navigation of the page is asked about again when its response
+      // arrives; the page itself started every one here.
+      if (request.stage == shell::NavigationStage::PageResponse) {
+        responses.push_back(request.target.href());
+        EXPECT_EQ(request.initiator, shell::Initiator::Page) << request.target.href();
+      } else {
+        navigations.push_back(request.target.href());
+        EXPECT_EQ(request.initiator, shell::Initiator::Page) << request.target.href();
+      }
+      return request.target.pathname() != "/blocked";
     };
     description.on_title_change = [&](shell::Window&, const std::string& title) {
       std::lock_guard lock(mutex);
@@ -88,6 +97,8 @@ TEST_F(WindowHooks, NavigationHookDecidesAndTitleHookHears) {
     }));
     std::lock_guard lock(mutex);
     EXPECT_EQ(navigations, (std::vector<std::string>{page("/page"), page("/blocked"), page("/child")}));
+    // The refused navigation never had a response.
+    EXPECT_EQ(responses, (std::vector<std::string>{page("/page"), page("/child")}));
     EXPECT_NE(std::find(titles.begin(), titles.end(), "first"), titles.end());
   });
 }

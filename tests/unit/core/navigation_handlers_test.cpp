@@ -23,6 +23,11 @@ using Lines = std::vector<std::string>;
 
 url::URL parse(const char* text) { return *url::URL::parse(text); }
 
+// A navigation as it starts, by default one that the user's click started.
+shell::NavigationRequest clicked(const char* text) {
+  return {parse(text), shell::NavigationStage::Request, shell::Activation::User, shell::Initiator::Page};
+}
+
 class HandlersTest : public ::testing::Test {
  protected:
   HandlersTest() : origins(*make_origins("https://zelvo.com.br", "https://backoffice.zelvo.com.br")) {
@@ -58,22 +63,43 @@ TEST_F(HandlersTest, PanelNavigationActsOnEachClass) {
       {"javascript:alert(1)", false, {}},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(navigate(parse(c.url)), c.allowed) << c.url;
+    EXPECT_EQ(navigate(clicked(c.url)), c.allowed) << c.url;
     EXPECT_EQ(commands(), c.shell_calls) << c.url;
   }
+}
+
+TEST_F(HandlersTest, OnlyTheUsersClickLetsANavigationOut) {
+  auto navigate = make_navigation_hook(app, origins, RequestingWindow::Panel);
+  shell::NavigationRequest scripted = clicked("mailto:ana@example.com");
+  scripted.activation = shell::Activation::None;
+  EXPECT_FALSE(navigate(scripted));
+  EXPECT_EQ(commands(), Lines{});
+  EXPECT_FALSE(navigate(clicked("mailto:ana@example.com")));
+  EXPECT_EQ(commands(), Lines{"opener: open mailto:ana@example.com"});
+  // A frame's click that takes the whole window to another site: the page
+  // stays, the browser gets the address, in the window's name.
+  shell::NavigationRequest taken_over = clicked("https://login.example.com/");
+  taken_over.stage = shell::NavigationStage::PageResponse;
+  taken_over.initiator = shell::Initiator::OtherDocument;
+  EXPECT_FALSE(navigate(taken_over));
+  EXPECT_EQ(commands(), Lines{"opener: open https://login.example.com/"});
+  EXPECT_EQ(app.opener.sources, (Lines{"main", "main"}));
+  auto from_backoffice = make_navigation_hook(app, origins, RequestingWindow::BackOffice);
+  EXPECT_FALSE(from_backoffice(clicked("tel:+5511999990000")));
+  EXPECT_EQ(app.opener.sources.back(), "backoffice");
 }
 
 TEST_F(HandlersTest, OutsideIsRefusedEvenWhenTheOpenerFails) {
   app.opener.failure_text = "Operation not supported";
   auto navigate = make_navigation_hook(app, origins, RequestingWindow::BackOffice);
-  EXPECT_FALSE(navigate(parse("https://example.com/x")));
+  EXPECT_FALSE(navigate(clicked("https://example.com/x")));
   EXPECT_EQ(commands(), Lines{"opener: open https://example.com/x (fails)"});
 }
 
 TEST_F(HandlersTest, BackofficeLinkFromThePanelStartsATaskAndRefuses) {
   app.spawn_mode = FakeApp::Spawn::Queued;
   auto navigate = make_navigation_hook(app, origins, RequestingWindow::Panel);
-  EXPECT_FALSE(navigate(parse("https://backoffice.zelvo.com.br/clients/7")));
+  EXPECT_FALSE(navigate(clicked("https://backoffice.zelvo.com.br/clients/7")));
   // The handler answers before the task has done anything.
   EXPECT_EQ(commands(), Lines{"app: spawn (queued)"});
   EXPECT_EQ(app.run_queued(), 1u);
@@ -87,14 +113,14 @@ TEST_F(HandlersTest, PanelLinkFromTheBackofficeBringsThePanelBack) {
   auto backoffice = app.add_window("backoffice");
   panel->visible = false;
   auto navigate = make_navigation_hook(app, origins, RequestingWindow::BackOffice);
-  EXPECT_FALSE(navigate(parse("https://zelvo.com.br/panel/orders")));
+  EXPECT_FALSE(navigate(clicked("https://zelvo.com.br/panel/orders")));
   EXPECT_EQ(commands(), (Lines{"app: spawn", "main: navigate https://zelvo.com.br/panel/orders", "main: unmaximize",
                                "main: set_position 0,0", "main: set_inner_size 800x600", "main: unminimize",
                                "main: show", "main: set_focus", "backoffice: hide", "backoffice: hide_webview"}));
 
   // The panel URL itself keeps the panel's page.
   backoffice->visible = true;
-  EXPECT_FALSE(navigate(parse("https://zelvo.com.br/panel")));
+  EXPECT_FALSE(navigate(clicked("https://zelvo.com.br/panel")));
   const Lines lines = commands();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.find("navigate") != std::string::npos; }), 0)
       << ::testing::PrintToString(lines);
@@ -185,6 +211,30 @@ TEST_F(HandlersTest, TitleFollowsThePage) {
   EXPECT_EQ(commands(), (Lines{"popup-4: set_title   Relatório de vendas  ", "popup-4: set_title (fails)"}));
 }
 
+TEST_F(HandlersTest, AnotherDocumentsDownloadNeedsTheUsersClick) {
+  auto on_download = make_download_hook(app);
+  using shell::Activation;
+  using shell::Initiator;
+  struct Case {
+    Initiator initiator;
+    Activation activation;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {Initiator::Page, Activation::None, true},
+      {Initiator::Page, Activation::User, true},
+      {Initiator::OtherDocument, Activation::User, true},
+      {Initiator::OtherDocument, Activation::None, false},
+  };
+  for (const auto& c : cases) {
+    const shell::DownloadRequested requested{"http://127.0.0.1:18433/download/report.pdf", "/root/Downloads/report.pdf",
+                                             c.initiator, c.activation};
+    EXPECT_EQ(on_download(*panel, requested), c.accepted)
+        << static_cast<int>(c.initiator) << " " << static_cast<int>(c.activation);
+  }
+  EXPECT_TRUE(commands().empty());
+}
+
 TEST_F(HandlersTest, DownloadsAreAcceptedAndSuccessIsAnnounced) {
   auto on_download = make_download_hook(app);
   EXPECT_TRUE(on_download(*panel, shell::DownloadRequested{"https://zelvo.com.br/r.csv", "/root/Downloads/r.csv"}));
@@ -241,8 +291,8 @@ TEST_F(OpenBackofficeTest, CreatesTheWindowWithItsAttributes) {
 
   // Its handlers are the back-office ones: a panel page brings the panel back.
   app.spawn_mode = FakeApp::Spawn::Queued;
-  EXPECT_FALSE(d.on_navigation(parse("https://zelvo.com.br/panel")));
-  EXPECT_TRUE(d.on_navigation(parse("https://backoffice.zelvo.com.br/other")));
+  EXPECT_FALSE(d.on_navigation(clicked("https://zelvo.com.br/panel")));
+  EXPECT_TRUE(d.on_navigation(clicked("https://backoffice.zelvo.com.br/other")));
 }
 
 TEST_F(OpenBackofficeTest, ReusesTheWindowAndNavigatesUnlessHome) {

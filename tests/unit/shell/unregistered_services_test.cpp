@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace zelvo::testing {
 namespace {
@@ -21,7 +22,13 @@ TEST(UnregisteredServices, EveryCallFailsWithTheServicesName) {
   notifications.show({"title", "body"}, nullptr);
 
   shell::UnregisteredUrlOpener opener;
-  Status opened = opener.open("https://example.com/");
+  Status opened;
+  int answers = 0;
+  opener.open("https://example.com/", "main", [&](Status status) {
+    opened = std::move(status);
+    ++answers;
+  });
+  EXPECT_EQ(answers, 1);
   ASSERT_FALSE(opened.ok());
   EXPECT_EQ(opened.error().message, "the URL opener was not registered");
 }
