@@ -28,6 +28,7 @@ std::string location_of(const char* file = __builtin_FILE(), int line = __builti
 void on_run_event(shell::App& app, shell::RunEvent event) {
   // Every other run event is left alone; an exit request is never vetoed.
   if (event == shell::RunEvent::Reopen) show_app(app);
+  if (event == shell::RunEvent::TrayHidden) keep_app_reachable(app);
 }
 
 }  // namespace

@@ -71,6 +71,15 @@ void show_app(shell::App& app) {
   }
 }
 
+void keep_app_reachable(shell::App& app) {
+  if (visible_backoffice(app)) return;
+  shell::WindowHandle panel = app.get_window(kPanelWindowLabel);
+  if (!panel || panel->is_visible().value_or(true)) return;
+  // Minimized before it is shown, so that it appears on the task list only.
+  ignore_failure(panel->minimize());
+  ignore_failure(panel->show());
+}
+
 void open_in_panel(shell::App& app, const url::URL& target) {
   shell::WindowHandle panel = app.get_window(kPanelWindowLabel);
   if (!panel) return;

@@ -29,6 +29,10 @@ shell::WindowHandle visible_backoffice(shell::App& app);
 void show_panel(shell::App& app);
 // Brings the application forward: a visible back-office window, else the panel.
 void show_app(shell::App& app);
+// Puts the panel window back on the task list, minimized, when the
+// application has no window on screen: for when the tray, the way back to a
+// hidden panel, goes away.
+void keep_app_reachable(shell::App& app);
 // Sends the panel window to the URL and brings it forward.
 void open_in_panel(shell::App& app, const url::URL& target);
 // Brings the panel window forward, sending it to the target unless the target

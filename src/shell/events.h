@@ -29,6 +29,7 @@ using WindowEventListener = std::function<void(App& app, Window& window, const W
 enum class RunEvent {
   Ready,          // the loop runs; the set-up step has finished
   Reopen,         // the user activates the running application again
+  TrayHidden,     // the desktop stopped showing the tray icon it showed
   ExitRequested,  // an exit was asked for; never vetoed
   Exit,           // the loop has ended
 };

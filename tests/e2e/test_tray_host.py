@@ -7,7 +7,8 @@ list) in the iconic state (WM_STATE Iconic, _NET_WM_STATE_HIDDEN) and
 `xdotool windowactivate`, as a click on the task list does, restores it.
 When a watcher with a host appears later, the tray item registers with it
 and the next close request hides the window as it does with a tray
-(WM_STATE Withdrawn, off the client list).
+(WM_STATE Withdrawn, off the client list). When the host leaves while the
+window is hidden, the window comes back onto the task list, minimized.
 """
 
 import re
@@ -72,10 +73,19 @@ def test_tray_host():
             check_close_hides(app, window)
             support.TrayItem(watcher.wait_for_item()).click("Abrir a Zelvo")
             support.wait_mapped(window, what="the hidden panel window after \"Abrir a Zelvo\"")
+            check_close_hides(app, window)
 
-        # The watcher is gone: no host again, so a close minimizes.
+        # The watcher leaves while the panel is hidden to the tray: the panel
+        # comes back onto the task list, minimized, rather than staying out
+        # of reach.
         wait_until(lambda: not support.name_has_owner(support.TrayWatcher.WATCHER_NAME), 15,
                    what="the fake watcher to leave the bus")
+        wait_until(lambda: wm_state(window) == "Iconic" and listed(app, window), 15,
+                   what="the hidden panel window to come back minimized once the tray host left")
+        window.activate()
+        support.wait_mapped(window, what="the panel window restored from the task list")
+
+        # No host again, so a close minimizes.
         check_close_minimizes(app, window)
         app.check_no_criticals()
 

@@ -74,7 +74,11 @@ ShellApp::ShellApp(AppParts parts)
   if (!url_opener_) url_opener_ = std::make_unique<UnregisteredUrlOpener>();
   file_manager_ = std::make_shared<FileManager>(parts.session_bus.get(), *url_opener_);
   session_bus_ = std::move(parts.session_bus);
-  tray_host_ = std::make_unique<TrayHostWatch>(session_bus_.get());
+  tray_host_ = std::make_unique<TrayHostWatch>(session_bus_.get(), [this](bool host_present) {
+    // A window hidden to the tray must not stay out of reach once the tray
+    // is gone.
+    if (!host_present && tray_created_.load() && run_state_.ready()) run_state_.report(RunEvent::TrayHidden);
+  });
 }
 
 ShellApp::~ShellApp() {

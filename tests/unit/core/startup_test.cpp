@@ -267,6 +267,19 @@ TEST(StartupTest, SecondLaunchAndReopenBringTheAppForward) {
   });
 }
 
+TEST(StartupTest, APanelHiddenToATrayThatGoesAwayComesBackMinimized) {
+  RecordingBuilder builder;
+  run_app(builder, [&](LoopingApp& app) {
+    auto panel = app.window("main");
+    ASSERT_TRUE(panel);
+    ASSERT_TRUE(app.run_handler);
+    panel->visible = false;
+    app.run_handler(app, shell::RunEvent::TrayHidden);
+    EXPECT_TRUE(panel->visible);
+    EXPECT_TRUE(panel->minimized);
+  });
+}
+
 TEST(StartupTest, ClosingThePanelWindowHidesIt) {
   RecordingBuilder builder;
   run_app(builder, [&](LoopingApp& app) {

@@ -93,6 +93,27 @@ struct TakeOverCase {
   Lines target_commands;
 };
 
+TEST_F(WindowRoutinesTest, KeepAppReachableMinimizesAHiddenPanelOntoTheTaskList) {
+  struct Case {
+    const char* name;
+    bool panel_visible;
+    bool backoffice_visible;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"nothing on screen", false, false, {"main: minimize", "main: show"}},
+      {"the panel on screen", true, false, {}},
+      {"the back-office window on screen", false, true, {}},
+  };
+  for (const Case& c : cases) {
+    panel->visible = c.panel_visible;
+    backoffice->visible = c.backoffice_visible;
+    commands();
+    keep_app_reachable(app);
+    EXPECT_EQ(commands(), c.expected) << c.name;
+  }
+}
+
 TEST_F(WindowRoutinesTest, TakeOverCopiesThePlaceOfAWindowOnScreen) {
   const Lines shown_and_focused = {"backoffice: unminimize", "backoffice: show", "backoffice: set_focus"};
   auto with = [&](Lines first) {

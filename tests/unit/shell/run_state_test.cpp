@@ -23,6 +23,8 @@ std::string name(RunEvent event) {
       return "ready";
     case RunEvent::Reopen:
       return "reopen";
+    case RunEvent::TrayHidden:
+      return "tray-hidden";
     case RunEvent::ExitRequested:
       return "exit-requested";
     case RunEvent::Exit:
