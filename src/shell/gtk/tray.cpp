@@ -6,6 +6,8 @@
 #include <libayatana-appindicator/app-indicator-enum-types.h>
 #include <libayatana-appindicator/app-indicator.h>
 
+#include <signal.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
@@ -91,6 +93,27 @@ Status write_icon(const std::string& folder, const std::string& file_name, std::
   return {};
 }
 
+// Earlier versions named the icon after the process that wrote it, and a run
+// that crashed left its file behind. Files of that form whose process has
+// ended go; a running copy's file stays.
+void remove_files_of_ended_runs(const std::string& folder, const std::string& id) {
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (!dir) return;
+  const std::string prefix = id + "-tray-";
+  const std::string suffix = ".png";
+  while (const gchar* entry = g_dir_read_name(dir)) {
+    const std::string_view name(entry);
+    if (!name.starts_with(prefix) || !name.ends_with(suffix)) continue;
+    const std::string_view digits = name.substr(prefix.size(), name.size() - prefix.size() - suffix.size());
+    if (digits.empty() || digits.size() > 9 ||
+        !std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }))
+      continue;
+    const pid_t pid = static_cast<pid_t>(std::stol(std::string(digits)));
+    if (pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH) g_unlink((folder + "/" + std::string(name)).c_str());
+  }
+  g_dir_close(dir);
+}
+
 void remove_icon_file(const std::string& file) {
   g_unlink(file.c_str());
   auto& files = written_icon_files();
@@ -169,6 +192,7 @@ Result<std::string> write_template_icon(const LiveIndicator& live, TrayIconShade
   const std::string name = tray_icon_name(live.id, shade);
   Status written = write_icon(live.folder, name + ".svg", symbolic_icon_svg(live.shape, tray_icon_colour(shade)));
   if (!written) return written.error();
+  remove_files_of_ended_runs(live.folder, live.id);
   const TrayIconShade other = shade == TrayIconShade::Light ? TrayIconShade::Dark : TrayIconShade::Light;
   remove_icon_file(live.folder + "/" + tray_icon_name(live.id, other) + ".svg");
   return name;

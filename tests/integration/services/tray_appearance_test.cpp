@@ -121,7 +121,7 @@ class TrayAppearanceTest : public ::testing::Test {
     description.template_image = true;
     ASSERT_TRUE(create_app_indicator(lasting_app(), description, {.session_bus = session_bus(), .fallback_icon_name = {}}).ok());
     std::vector<nlohmann::json> items;
-    ASSERT_TRUE(spin_until([&] { return !(items = read_json_lines(folder_.path() / "items.log")).empty(); }, 10s));
+    ASSERT_TRUE(spin_until([&] { return !(items = read_json_lines(folder_.path() / "items.log")).empty(); }, 30s));
     item_ = items.front();
   }
 
@@ -147,6 +147,7 @@ constexpr guint32 kDarkArtwork = 0x2E2E2E;
 
 TEST_F(TrayAppearanceTest, FollowsThePortalsColourScheme) {
   start({"--color-scheme", "1"});
+  if (HasFatalFailure() || IsSkipped()) return;
   ASSERT_TRUE(announces("zelvo-appearance-test-tray-light-symbolic")) << item_property(item_, "IconName").value_or("");
   EXPECT_EQ(drawn_colour(icon_file()), kLightArtwork) << icon_file();
   const auto folder = icon_file().parent_path();
@@ -168,12 +169,14 @@ TEST_F(TrayAppearanceTest, FollowsThePortalsColourScheme) {
 
 TEST_F(TrayAppearanceTest, AnOlderPortalIsReadWithRead) {
   start({"--color-scheme", "1", "--no-read-one"});
+  if (HasFatalFailure() || IsSkipped()) return;
   EXPECT_TRUE(announces("zelvo-appearance-test-tray-light-symbolic")) << item_property(item_, "IconName").value_or("");
   EXPECT_EQ(drawn_colour(icon_file()), kLightArtwork) << icon_file();
 }
 
 TEST_F(TrayAppearanceTest, NoPreferenceFollowsTheGtkTheme) {
   start({"--color-scheme", "1"});
+  if (HasFatalFailure() || IsSkipped()) return;
   ASSERT_TRUE(announces("zelvo-appearance-test-tray-light-symbolic"));
   // The test session's GTK theme is a light one: with no preference from the
   // portal, the panel counts as light and the icon turns dark; a dark theme

@@ -4,6 +4,8 @@
 #include <glib.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -45,6 +47,17 @@ TEST(TrayIconFileTest, IsRemovedWhenTheApplicationEnds) {
   const auto written = files_under(folder);
   ASSERT_EQ(written.size(), 1u);
   EXPECT_EQ(written[0].extension(), ".svg");
+
+  // An icon that an earlier version named after a process that has ended
+  // goes when the icon is written; one of a process that runs stays.
+  const auto ended = folder / "zelvo-tray-file-test-tray-4194305.png";  // above Linux's largest PID
+  const auto running = folder / ("zelvo-tray-file-test-tray-" + std::to_string(::getpid()) + ".png");
+  std::ofstream(ended) << "x";
+  std::ofstream(running) << "x";
+  ASSERT_TRUE(create_app_indicator(*app, description).ok());
+  EXPECT_FALSE(std::filesystem::exists(ended));
+  EXPECT_TRUE(std::filesystem::exists(running));
+  std::filesystem::remove(running);
 
   // A file of someone else in the folder stays, and so does the folder.
   std::ofstream(folder / "other.png") << "x";
