@@ -14,6 +14,8 @@ namespace zelvo::shell::gtk {
 // Whether the display is a Wayland compositor's.
 bool is_wayland(GdkDisplay* display);
 bool is_wayland(GtkWidget* widget);
+// Whether an X11 system tray (XEmbed) runs on the display; false elsewhere.
+bool has_xembed_tray(GdkDisplay* display);
 
 // Unknown on Wayland.
 WindowPositions window_positions(GtkWidget* widget);

@@ -134,14 +134,16 @@ void on_item_activated(GtkMenuItem*, gpointer data) {
 void free_activation(gpointer data, GClosure*) { delete static_cast<MenuActivation*>(data); }
 
 // Without a StatusNotifier host on the bus, the indicator library falls back
-// to an XEmbed status icon, which only X11 can show: on Wayland the status
-// icon has no window, and the library's calls on it end in GTK criticals.
-// Indicators of this subclass keep that fallback on X11 and go without it
-// elsewhere; a host that turns up later still gets the indicator.
+// to an XEmbed status icon, which only an X11 system tray can show: on
+// Wayland the status icon has no window, and the library's calls on it end
+// in GTK criticals. Indicators of this subclass keep that fallback where an
+// X11 system tray runs and go without it elsewhere, where it would only load
+// the icon (and an SVG renderer) for nobody to see; a host that turns up
+// later still gets the indicator.
 AppIndicatorClass* indicator_parent_class = nullptr;
 
 GtkStatusIcon* fallback_where_shown(AppIndicator* indicator) {
-  if (is_wayland(gdk_display_get_default())) return nullptr;
+  if (!has_xembed_tray(gdk_display_get_default())) return nullptr;
   return indicator_parent_class->fallback ? indicator_parent_class->fallback(indicator) : nullptr;
 }
 
