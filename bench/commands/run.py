@@ -17,9 +17,10 @@ The application's run also times the same channel with a command name that
 the access check refuses ("refused"): the round trip without the dispatcher
 and the badge signal, which splits the application's cost in two.
 
-Single calls are timed in batches of 10 because the engine coarsens
-performance.now() to 1 ms; median and p99 are over the batch means (see
-measure.js), "p99 single" is over single calls, to the clock step.
+The engine coarsens performance.now() to 1 ms, so single calls are not
+timed one by one: the median is over the means of runs of 100 consecutive
+calls (0.01 ms steps), p99 over the means of runs of 10, and "p99 single"
+over single calls, to the clock step (see measure.js).
 
 Runs alternate between the two (and which goes first). For each run it prints
 the median, the 99th percentile and the mean round trip in milliseconds and
@@ -149,8 +150,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--app", required=True, help="the zelvo-desktop binary")
     parser.add_argument("--bare", required=True, help="the bare_round_trip binary")
-    parser.add_argument("--calls", type=int, default=2000)
-    parser.add_argument("--warm-up", type=int, default=200)
+    parser.add_argument("--calls", type=int, default=5000)
+    parser.add_argument("--warm-up", type=int, default=500)
     parser.add_argument("--runs", type=int, default=3, help="runs of each side")
     parser.add_argument("--no-flood", dest="flood", action="store_false",
                         help="leave out the flood run and its main-loop stall figure")

@@ -4,32 +4,29 @@
 // script-message channel (bench/commands/bare_round_trip), so both figures
 // come from the same code.
 //
-// The engine coarsens performance.now() (to 1 ms here), which is about the
-// size of one round trip, so single calls cannot be timed finely. The calls
-// are therefore timed in batches of `lote` calls; a batch's mean is exact to
-// the clock step divided by the batch size, and the median and 99th
-// percentile are taken over the batch means. The 99th percentile of single
-// calls, to the clock step, is given beside them.
-window.medirIdasEVoltas = async (chamar, vezes, aquecimento, lote = 10) => {
+// The engine coarsens performance.now() (to 1 ms here), which is several
+// round trips, so single calls cannot be timed finely. Each call's end is
+// read on that clock; the mean of a run of n consecutive calls is then exact
+// to the clock step divided by n. The median is taken over the means of
+// runs of 100 calls (0.01 ms steps), the 99th percentile over the means of
+// runs of 10 (a slow call still shows, diluted tenfold), and the 99th
+// percentile of single calls, to the clock step, is given beside them.
+window.medirIdasEVoltas = async (chamar, vezes, aquecimento) => {
   for (let i = 0; i < aquecimento; i++) await chamar(i);
 
-  const lotes = Math.max(1, Math.floor(vezes / lote));
-  const mediasDosLotes = new Float64Array(lotes);
-  const unicas = new Float64Array(lotes * lote);
-  const inicio = performance.now();
-  for (let b = 0; b < lotes; b++) {
-    const inicioDoLote = performance.now();
-    let antes = inicioDoLote;
-    for (let j = 0; j < lote; j++) {
-      await chamar(b * lote + j);
-      const agora = performance.now();
-      unicas[b * lote + j] = agora - antes;
-      antes = agora;
-    }
-    mediasDosLotes[b] = (antes - inicioDoLote) / lote;
+  const loteDaMediana = 100;
+  const loteDoP99 = 10;
+  const total = Math.max(loteDaMediana, Math.floor(vezes / loteDaMediana) * loteDaMediana);
+  // fins[i]: the clock when call i settled; fins[0] is the start.
+  const fins = new Float64Array(total + 1);
+  fins[0] = performance.now();
+  for (let i = 0; i < total; i++) {
+    await chamar(i);
+    fins[i + 1] = performance.now();
   }
-  const total = performance.now() - inicio;
 
+  const mediasDeLotes = (lote) =>
+    Float64Array.from({ length: total / lote }, (_, b) => (fins[(b + 1) * lote] - fins[b * lote]) / lote);
   // Nearest-rank percentile.
   const percentil = (valores, p) => {
     const ordenados = Array.from(valores).sort((a, b) => a - b);
@@ -44,14 +41,14 @@ window.medirIdasEVoltas = async (chamar, vezes, aquecimento, lote = 10) => {
     anterior = agora;
   }
 
+  const duracao = fins[total] - fins[0];
   return {
-    chamadas: lotes * lote,
-    lote,
-    medianaMs: percentil(mediasDosLotes, 50),
-    p99Ms: percentil(mediasDosLotes, 99),
-    p99UnicaMs: percentil(unicas, 99),
-    mediaMs: total / (lotes * lote),
-    chamadasPorSegundo: (lotes * lote) / (total / 1000),
+    chamadas: total,
+    medianaMs: percentil(mediasDeLotes(loteDaMediana), 50),
+    p99Ms: percentil(mediasDeLotes(loteDoP99), 99),
+    p99UnicaMs: percentil(mediasDeLotes(1), 99),
+    mediaMs: duracao / total,
+    chamadasPorSegundo: total / (duracao / 1000),
     passoDoRelogioMs: passo,
   };
 };
