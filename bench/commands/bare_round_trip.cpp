@@ -5,7 +5,12 @@
 // bench page; the figures arrive on a second handler and go to standard
 // output as one JSON line.
 //
-// Usage: bare_round_trip <measure.js> [calls] [warm-up calls]
+// With "relay" the calls take the shortest way that keeps the handler out of
+// the page's reach: the handler lives in an isolated script world, and each
+// call crosses to it and back as one DOM event each way, with no framing.
+// That is the least a bridge built like the application's can cost.
+//
+// Usage: bare_round_trip <measure.js> [calls] [warm-up calls] [relay]
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -13,10 +18,29 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 namespace {
 
 int exit_status = 1;
+
+// The relay: the isolated world posts each call and answers with an event.
+constexpr const char* kRelayWorld = "bench-relay";
+constexpr const char* kRelay = R"(
+  const handler = window.webkit.messageHandlers.bench;
+  document.addEventListener('bench:request', () => {
+    handler.postMessage('{"count":1}').then(() => document.dispatchEvent(new Event('bench:response')));
+  });
+)";
+// The page's side: one call at a time, settled by the relay's event.
+constexpr const char* kRelayCaller = R"(
+  let settle = null;
+  document.addEventListener('bench:response', () => settle(null));
+  window.benchThroughRelay = () => new Promise((resolve) => {
+    settle = resolve;
+    document.dispatchEvent(new Event('bench:request'));
+  });
+)";
 
 gboolean on_round_trip(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer) {
   JSCContext* context = jsc_value_get_context(message);
@@ -52,6 +76,7 @@ int main(int argc, char** argv) {
   gtk_init(&argc, &argv);
   const long calls = argc > 2 ? std::strtol(argv[2], nullptr, 10) : 2000;
   const long warm_up = argc > 3 ? std::strtol(argv[3], nullptr, 10) : 200;
+  const bool through_relay = argc > 4 && std::string(argv[4]) == "relay";
 
   gchar* measure = nullptr;
   GError* error = nullptr;
@@ -64,7 +89,8 @@ int main(int argc, char** argv) {
       std::string(measure) +
       "\nwindow.addEventListener('load', async () => {\n"
       "  const handlers = window.webkit.messageHandlers;\n"
-      "  const figures = await medirIdasEVoltas(() => handlers.bench.postMessage('{\"count\":1}'), " +
+      "  const call = window.benchThroughRelay || (() => handlers.bench.postMessage('{\"count\":1}'));\n"
+      "  const figures = await medirIdasEVoltas(call, " +
       std::to_string(calls) + ", " + std::to_string(warm_up) +
       ");\n"
       "  handlers.figures.postMessage(JSON.stringify(figures));\n"
@@ -72,10 +98,23 @@ int main(int argc, char** argv) {
   g_free(measure);
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
-  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench", nullptr);
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "bench",
+                                                                         through_relay ? kRelayWorld : nullptr);
   webkit_user_content_manager_register_script_message_handler(content, "figures");
   g_signal_connect(content, "script-message-with-reply-received::bench", G_CALLBACK(on_round_trip), nullptr);
   g_signal_connect(content, "script-message-received::figures", G_CALLBACK(on_figures), nullptr);
+  if (through_relay) {
+    for (const auto& [source, world] : {std::pair{kRelay, kRelayWorld}, std::pair<const char*, const char*>{kRelayCaller, nullptr}}) {
+      WebKitUserScript* part = world ? webkit_user_script_new_for_world(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                                                        world, nullptr, nullptr)
+                                     : webkit_user_script_new(source, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                              nullptr);
+      webkit_user_content_manager_add_script(content, part);
+      webkit_user_script_unref(part);
+    }
+  }
   WebKitUserScript* script =
       webkit_user_script_new(driver.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -11,7 +11,11 @@ code (demo/panel-site/panel/bench/measure.js):
         bridge, the shell bridge, the relay in the isolated world, the access
         check, the dispatcher, the badge signal on D-Bus, and the answer back;
   bare  bench/commands/bare_round_trip: postMessage to a script-message
-        handler that answers null at once.
+        handler that answers null at once;
+  floor bare_round_trip with "relay": the same handler in an isolated script
+        world, each call crossing to it and back as one DOM event each way,
+        with no framing: the least a bridge that keeps the handler out of the
+        page's reach can cost, which is how the application's is built.
 
 The application's run also times the same channel with a command name that
 the access check refuses ("refused"): the round trip without the dispatcher
@@ -22,10 +26,11 @@ timed one by one: the median is over the means of runs of 100 consecutive
 calls (0.01 ms steps), p99 over the means of runs of 10, and "p99 single"
 over single calls, to the clock step (see measure.js).
 
-Runs alternate between the two (and which goes first). For each run it prints
+Runs alternate between the three (and which goes first). For each run it prints
 the median, the 99th percentile and the mean round trip in milliseconds and
-the calls per second; at the end the medians over the runs, the ratio app /
-bare, and whether the goals (median <= 1.2 x bare, p99 <= 2 ms) hold.
+the calls per second; at the end the medians over the runs, the ratios app /
+bare and app / floor, and whether the goals (median <= 1.2 x bare, p99 <= 2
+ms) hold.
 
 Stages. The application runs with ZELVO_COMMAND_TIMING=1, which makes it time
 each native stage of every call with the steady clock and print a summary at
@@ -133,8 +138,8 @@ def refused_side(figures):
     return figures.pop("recusada", None)
 
 
-def measure_bare(binary, calls, warm_up):
-    result = subprocess.run([binary, str(MEASURE_JS), str(calls), str(warm_up)],
+def measure_bare(binary, calls, warm_up, *mode):
+    result = subprocess.run([binary, str(MEASURE_JS), str(calls), str(warm_up), *mode],
                             capture_output=True, text=True, timeout=300)
     if result.returncode != 0:
         raise SystemExit(f"bare_round_trip failed ({result.returncode}): {result.stderr.strip()[-2000:]}")
@@ -151,7 +156,7 @@ def main():
     parser.add_argument("--app", required=True, help="the zelvo-desktop binary")
     parser.add_argument("--bare", required=True, help="the bare_round_trip binary")
     parser.add_argument("--calls", type=int, default=5000)
-    parser.add_argument("--warm-up", type=int, default=500)
+    parser.add_argument("--warm-up", type=int, default=3000)
     parser.add_argument("--runs", type=int, default=3, help="runs of each side")
     parser.add_argument("--no-flood", dest="flood", action="store_false",
                         help="leave out the flood run and its main-loop stall figure")
@@ -160,13 +165,15 @@ def main():
     if not (os.environ.get("ZELVO_TEST_DESKTOP") == "1" and os.environ.get("ZELVO_TEST_SERVERS") == "1"):
         raise SystemExit("run this inside scripts/headless-desktop (it needs the demo site)")
 
-    results = {"app": [], "refused": [], "bare": []}
+    results = {"app": [], "refused": [], "bare": [], "floor": []}
     stages = []
     measure = {"app": lambda: measure_app(options.app, options.calls, options.warm_up),
-               "bare": lambda: measure_bare(options.bare, options.calls, options.warm_up)}
+               "bare": lambda: measure_bare(options.bare, options.calls, options.warm_up),
+               "floor": lambda: measure_bare(options.bare, options.calls, options.warm_up, "relay")}
+    sides = tuple(measure)
     print(f"{options.calls} sequential calls per run after {options.warm_up} warm-up calls", flush=True)
     for run in range(options.runs):
-        order = ("app", "bare") if run % 2 == 0 else ("bare", "app")
+        order = sides[run % 3:] + sides[:run % 3]
         for side in order:
             started = time.monotonic()
             figures = measure[side]()
@@ -189,7 +196,7 @@ def main():
     summary = {side: {key: statistics.median(r[key] for r in runs) for key, _ in FIGURES}
                for side, runs in results.items()}
     print("\nmedians over the runs")
-    for side in ("app", "refused", "bare"):
+    for side in ("app", "refused", "bare", "floor"):
         print(line(side, summary[side]))
     names = [name for name in ("relay", *STAGES, "native total") if any(name in rows for rows in stages)]
     if names:
@@ -201,6 +208,11 @@ def main():
     ratio = summary["app"]["medianaMs"] / summary["bare"]["medianaMs"] if summary["bare"]["medianaMs"] else float("inf")
     mean_ratio = summary["app"]["mediaMs"] / summary["bare"]["mediaMs"]
     print(f"ratio app / bare: median {ratio:.2f}, mean {mean_ratio:.2f}")
+    floor = summary["floor"]
+    print(f"ratio app / floor: median {summary['app']['medianaMs'] / floor['medianaMs']:.2f},"
+          f" mean {summary['app']['mediaMs'] / floor['mediaMs']:.2f};"
+          f" floor / bare: median {floor['medianaMs'] / summary['bare']['medianaMs']:.2f},"
+          f" mean {floor['mediaMs'] / summary['bare']['mediaMs']:.2f}")
     print(f"goal median <= {RATIO_GOAL} x bare: {'met' if ratio <= RATIO_GOAL else 'MISSED'}"
           f"; goal p99 <= {P99_GOAL_MS} ms: {'met' if summary['app']['p99Ms'] <= P99_GOAL_MS else 'MISSED'}"
           f" (p99 of single calls {summary['app']['p99UnicaMs']:.3f} ms, to the clock step)")

@@ -38,25 +38,36 @@
   const isView = ArrayBuffer.isView;
   const Uint8 = Uint8Array;
   const from = Array.from;
+  const indexOf = String.prototype.indexOf;
+  const slice = String.prototype.slice;
 
   const pending = new MapCtor();
-  const session = Math.random().toString(36).slice(2);
   let next = 0;
   let channel = null;
 
+  // An answer is the call's id, a line feed, then "1" and the result's JSON
+  // text, or "0" and the error's text.
   function onResponse(event) {
-    let answer;
-    try {
-      answer = parse(eventDetail.call(event));
-    } catch (_) {
+    const answer = eventDetail.call(event);
+    if (typeof answer !== 'string') return;
+    const idEnd = indexOf.call(answer, '\n');
+    const id = +slice.call(answer, 0, idEnd);
+    const call = mapGet.call(pending, id);
+    if (!call) return;
+    mapDelete.call(pending, id);
+    const text = slice.call(answer, idEnd + 2);
+    if (answer[idEnd + 1] !== '1') {
+      call.reject(text);
       return;
     }
-    if (!answer || typeof answer.id !== 'string') return;
-    const call = mapGet.call(pending, answer.id);
-    if (!call) return;
-    mapDelete.call(pending, answer.id);
-    if (answer.ok) call.resolve(answer.value);
-    else call.reject(String(answer.error));
+    let value;
+    try {
+      value = text === 'null' ? null : parse(text);
+    } catch (error) {
+      call.reject(String(error));
+      return;
+    }
+    call.resolve(value);
   }
 
   function use(node) {
@@ -84,11 +95,14 @@
   dispatch.call(own, new EventCtor('zelvo-shell:connect', { bubbles: true }));
   removeChild.call(doc, own);
 
+  // The arguments' line: "j" and their JSON text, or "b" and the JSON array
+  // of their bytes.
   function encodeArgs(args) {
-    if (args === undefined || args === null) return { json: {} };
-    if (args instanceof ArrayBuffer) return { bytes: from(new Uint8(args)) };
-    if (isView(args)) return { bytes: from(new Uint8(args.buffer, args.byteOffset, args.byteLength)) };
-    return { json: args };
+    if (args === undefined || args === null) return 'j{}';
+    if (args instanceof ArrayBuffer) return 'b' + stringify(from(new Uint8(args)));
+    if (isView(args)) return 'b' + stringify(from(new Uint8(args.buffer, args.byteOffset, args.byteLength)));
+    const text = stringify(args);
+    return text === undefined ? 'j{}' : 'j' + text;
   }
 
   function invoke(command, args) {
@@ -97,15 +111,13 @@
         reject('the shell is not connected to this page');
         return;
       }
-      const id = session + ':' + next++;
+      const id = next++;
       let detail;
       try {
         // The id, the command's name and the arguments, one line each (JSON
-        // text holds no raw line feed): the relay reads the first two lines
-        // and passes the arguments on unread.
-        const encoded = encodeArgs(args);
-        detail = id + '\n' + stringify(String(command)) + '\n' +
-            stringify({ args: encoded.json, bytes: encoded.bytes });
+        // text holds no raw line feed): the relay reads the id and passes the
+        // rest on unread.
+        detail = id + '\n' + stringify(String(command)) + '\n' + encodeArgs(args);
       } catch (error) {
         reject(String(error && error.message !== undefined ? error.message : error));
         return;

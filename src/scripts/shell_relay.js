@@ -28,8 +28,10 @@
   }
   Object.defineProperty(globalThis, 'zelvoShellClaim', { value: (token) => claims.has(token) });
 
-  function answer(reply) {
-    channel.dispatchEvent(new CustomEvent('zelvo-shell:response', { detail: JSON.stringify(reply) }));
+  // An answer is the call's id, a line feed, then "1" and the result's JSON
+  // text, or "0" and the error's text.
+  function answer(id, ok, text) {
+    channel.dispatchEvent(new CustomEvent('zelvo-shell:response', { detail: id + (ok ? '\n1' : '\n0') + text }));
   }
 
   // The largest call passed to native code, in UTF-16 code units, and the
@@ -56,11 +58,11 @@
     inFlight++;
     claims.add(token);
     handler.postMessage(message).then(
-      (value) => settled(token, { id, ok: true, value: value === undefined ? null : value }),
-      (error) => settled(token, { id, ok: false, error: error && error.message !== undefined ? error.message : String(error) }));
+      (value) => settled(token, id, true, value == null ? 'null' : JSON.stringify(value)),
+      (error) => settled(token, id, false, error && error.message !== undefined ? String(error.message) : String(error)));
   }
 
-  function settled(token, reply) {
+  function settled(token, id, ok, text) {
     claims.delete(token);
     inFlight--;
     if (waitingHead < waiting.length) {
@@ -73,11 +75,13 @@
       }
       send(next.id, next.token, next.message);
     }
-    answer(reply);
+    answer(id, ok, text);
   }
 
   // A request is three lines: the call's id, its command name as a JSON
-  // string, and its arguments as JSON text, which only native code reads.
+  // string, and its arguments line. Only the id is read here: native code
+  // gets the call's token and this document's address in its place, then the
+  // rest as the bridge wrote it (invoke_request.h).
   function onRequest(event) {
     const detail = event.detail;
     if (typeof detail !== 'string') return;
@@ -85,22 +89,13 @@
     if (idEnd < 0) return;
     const id = detail.slice(0, idEnd);
     if (detail.length - idEnd > kMaxCallBytes) {
-      answer({ id, ok: false, error: kCallTooLarge });
+      answer(id, false, kCallTooLarge);
       return;
     }
-    const nameEnd = detail.indexOf('\n', idEnd + 1);
-    if (nameEnd < 0) return;
-    let command;
-    try {
-      command = JSON.parse(detail.slice(idEnd + 1, nameEnd));
-    } catch (_) {
-      return;
-    }
-    if (typeof command !== 'string') return;
     const token = newToken();
-    const message = token + '\n' + JSON.stringify({ command, page: location.href }) + '\n' + detail.slice(nameEnd + 1);
+    const message = token + '\n' + location.href + '\n' + detail.slice(idEnd + 1);
     if (message.length > kMaxCallBytes) {
-      answer({ id, ok: false, error: kCallTooLarge });
+      answer(id, false, kCallTooLarge);
       return;
     }
     if (inFlight < kMaxInFlight) {
@@ -108,7 +103,7 @@
       return;
     }
     if (waitingUnits + message.length > kMaxWaitingUnits) {
-      answer({ id, ok: false, error: kTooManyWaiting });
+      answer(id, false, kTooManyWaiting);
       return;
     }
     waitingUnits += message.length;

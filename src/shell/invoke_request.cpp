@@ -2,44 +2,59 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <utility>
 
 #include "shell/invoke_limits.h"
 
 namespace zelvo::shell {
+namespace {
+
+// The string of a JSON string literal, or nothing. The bridge writes command
+// names with JSON.stringify, and names are plain words: those are taken as
+// they stand; only a name with an escape goes through the JSON parser.
+std::optional<std::string> json_string(std::string_view text) {
+  if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
+  const std::string_view inner = text.substr(1, text.size() - 2);
+  const bool plain = std::none_of(inner.begin(), inner.end(), [](char c) {
+    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  });
+  if (plain) return std::string(inner);
+  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!json.is_string()) return std::nullopt;
+  return json.get<std::string>();
+}
+
+}  // namespace
 
 Result<InvokeRequest> decode_invoke_request(std::string_view message) {
   if (message.size() > kMaxCallBytes) return make_error(std::string(kCallTooLargeMessage));
-  const auto line_end = message.find('\n');
-  const std::string_view header = message.substr(0, line_end);
-  auto json = nlohmann::json::parse(header, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return make_error(std::string(kUnreadableCallMessage));
-  auto command = json.find("command");
-  auto page = json.find("page");
-  if (command == json.end() || !command->is_string() || page == json.end() || !page->is_string())
-    return make_error(std::string(kUnreadableCallMessage));
-  std::string arguments;
-  if (line_end != std::string_view::npos) arguments = std::string(message.substr(line_end + 1));
-  return InvokeRequest{command->get<std::string>(), page->get<std::string>(), std::move(arguments)};
+  const auto page_end = message.find('\n');
+  if (page_end == std::string_view::npos) return make_error(std::string(kUnreadableCallMessage));
+  const auto command_end = message.find('\n', page_end + 1);
+  if (command_end == std::string_view::npos) return make_error(std::string(kUnreadableCallMessage));
+  auto command = json_string(message.substr(page_end + 1, command_end - page_end - 1));
+  if (!command) return make_error(std::string(kUnreadableCallMessage));
+  return InvokeRequest{std::move(*command), std::string(message.substr(0, page_end)),
+                       std::string(message.substr(command_end + 1))};
 }
 
 std::optional<Arguments> decode_invoke_arguments(std::string_view arguments) {
   if (arguments.empty()) return JsonArguments{"{}"};
-  auto json = nlohmann::json::parse(arguments, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_object()) return std::nullopt;
-  auto bytes = json.find("bytes");
-  if (bytes != json.end() && bytes->is_array()) {
-    ByteArguments payload;
-    payload.bytes.reserve(bytes->size());
-    for (const auto& byte : *bytes) {
-      if (!byte.is_number_unsigned() || byte.get<uint64_t>() > 255) return std::nullopt;
-      payload.bytes.push_back(static_cast<uint8_t>(byte.get<uint64_t>()));
-    }
-    return payload;
+  const char kind = arguments.front();
+  const std::string_view text = arguments.substr(1);
+  if (kind == 'j') return JsonArguments{text == "null" ? std::string("{}") : std::string(text)};
+  if (kind != 'b') return std::nullopt;
+  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  if (!json.is_array()) return std::nullopt;
+  ByteArguments payload;
+  payload.bytes.reserve(json.size());
+  for (const auto& byte : json) {
+    if (!byte.is_number_unsigned() || byte.get<uint64_t>() > 255) return std::nullopt;
+    payload.bytes.push_back(static_cast<uint8_t>(byte.get<uint64_t>()));
   }
-  if (auto args = json.find("args"); args != json.end() && !args->is_null()) return JsonArguments{args->dump()};
-  return JsonArguments{"{}"};
+  return payload;
 }
 
 }  // namespace zelvo::shell

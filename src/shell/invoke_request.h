@@ -1,14 +1,21 @@
 #pragma once
 
 // A page's command call as it reaches native code. Every backend's relay
-// script posts the same text: a header line, the JSON object of the command's
-// name ("command") and the calling document's own address ("page"), then a
-// line feed, then the arguments: a JSON object with an argument value
-// ("args") or raw bytes ("bytes", an array of numbers from 0 to 255). JSON
-// text never holds a raw line feed, so the first one ends the header.
+// script posts the same text, three lines:
 //
-// The header is read first and on its own: the call is checked against the
-// access policy before its arguments, which may be large, are decoded.
+//   the calling document's own address
+//   the command's name, as a JSON string
+//   the arguments: "j" and their JSON text, or "b" and a JSON array of byte
+//   values (0 to 255); an empty line stands for no arguments
+//
+// A serialized address and JSON text never hold a raw line feed, so the
+// first two line feeds end the first two lines. The relay reads nothing
+// itself: the arguments line is the bridge's JSON text, read once, by the
+// command that takes it.
+//
+// The name and address are read first and on their own: the call is checked
+// against the access policy before its arguments, which may be large, are
+// looked at.
 
 #include <optional>
 #include <string>
@@ -28,13 +35,14 @@ struct InvokeRequest {
 };
 
 // The call in `message`, or the refusal text: kCallTooLargeMessage for a
-// message longer than kMaxCallBytes, kUnreadableCallMessage when the header
-// is not a JSON object with a string "command" and a string "page".
+// message longer than kMaxCallBytes, kUnreadableCallMessage when it has no
+// second line feed or its second line is not a JSON string.
 Result<InvokeRequest> decode_invoke_request(std::string_view message);
 
-// The arguments of a call, or nothing when they cannot be read: not a JSON
-// object, or an entry of "bytes" that is not a byte. A "bytes" array wins
-// over "args"; a missing or null "args" counts as none ("{}").
+// The arguments of a call, or nothing when they cannot be read: a line that
+// is neither empty nor starts with "j" or "b", or a "b" line that is not a
+// JSON array of bytes. JSON text is passed on as it stands, for the command
+// to decode (a JSON null counts as none, "{}"); bytes are decoded here.
 std::optional<Arguments> decode_invoke_arguments(std::string_view arguments);
 
 }  // namespace zelvo::shell

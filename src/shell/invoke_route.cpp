@@ -44,7 +44,8 @@ void route_invoke(Result<InvokeRequest> request, const InvokeRoute& route,
   bool allowed = false;
   {
     StageTimer timer(CommandStage::AccessCheck);
-    allowed = invoke_allowed(route.policy, command, label, request->page);
+    allowed = route.verdicts ? route.verdicts->allowed(route.policy, command, label, request->page)
+                             : invoke_allowed(route.policy, command, label, request->page);
   }
   if (!allowed) {
     reply->reject_text(not_allowed_message(command, label));

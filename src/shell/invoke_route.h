@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/access_verdicts.h"
 #include "shell/app.h"
 #include "shell/command.h"
 #include "shell/invoke_request.h"
@@ -51,6 +52,8 @@ struct InvokeRoute {
   // call is answered; work that must not run inside the engine's callback
   // (a print dialog with a loop of its own) is queued by the backend.
   std::function<void(ShellCommand)> run_shell_command;
+  // Where the policy's verdicts are kept between calls, if anywhere.
+  AccessVerdicts* verdicts = nullptr;
 };
 
 // Checks `request` (an error: the refusal of a call that could not be read)

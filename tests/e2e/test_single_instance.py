@@ -7,11 +7,12 @@ handler, so `gio open zelvo://...` goes through the desktop's usual path:
 1. With the application not running, `gio open` starts it, and its first
    page is the link's panel page (fragment dropped); the plain panel page is
    never loaded. SIGTERM ends it and leaves the window-state file.
-2. With the application running and its panel window hidden, a second launch
-   ends at once and brings the same window back, mapped and active, without
-   reloading it; one process remains. Options the application does not know
-   ("--foo") are ignored: the copy started with one runs as usual, and a
-   second launch with one still brings the running window forward.
+2. With the application running and its panel window closed (minimized: no
+   tray host runs here), a second launch ends at once and brings the same
+   window back, mapped and active, without reloading it; one process remains.
+   Options the application does not know ("--foo") are ignored: the copy
+   started with one runs as usual, and a second launch with one still brings
+   the running window forward.
 3. `gio open` while running sends the panel window to the link's page.
 4. With the back-office window in front, a link brings the panel window back
    at the link's page, in the back-office window's place.

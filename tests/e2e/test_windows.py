@@ -19,8 +19,9 @@ goes through:
   * downloads: the file lands in the private Downloads folder, the same name
     again becomes "name (1).ext", each success gives one "Download concluído"
     notification and a download that breaks off gives none;
-  * a close request on the panel window: the window is unmapped, its page
-    reports itself hidden and the application keeps running.
+  * a close request on the panel window: the window is unmapped (minimized,
+    since no tray host runs here), its page reports itself hidden and the
+    application keeps running.
 """
 
 import time
@@ -208,7 +209,8 @@ def check_close_hides(app, panel):
     ws.close_request(panel)
     wait_for_map_state(panel, "IsUnMapped", "the panel window to be hidden by its close request")
     ws.wait_for_report("panel", since, visibilidade="hidden")
-    # The window still exists (hidden, not destroyed) and the process runs on.
+    # The window still exists (minimized, with no tray host to hide it in; not
+    # destroyed) and the process runs on.
     time.sleep(1.0)
     check(app.running(), f"the application exited after the panel window's close request: "
                          f"status {app.process.returncode}")

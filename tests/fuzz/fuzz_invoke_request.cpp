@@ -1,8 +1,8 @@
-// libFuzzer target for the reading of a page's command call: the header line,
-// then the arguments. For any bytes, neither may crash; a call over the size
-// limit is always refused; and arguments that decode as JSON text must decode
-// again, wrapped as "args", to the same text, since the command handler
-// receives that text and decodes it once more.
+// libFuzzer target for the reading of a page's command call: the address and
+// name lines, then the arguments. For any bytes, neither may crash; a call
+// over the size limit is always refused; a call that reads has its address
+// and arguments exactly as sent; JSON arguments reach the command as the
+// bridge wrote them; and bytes written out again read back the same.
 
 #include <cstddef>
 #include <cstdint>
@@ -27,15 +27,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (request.ok()) {
     volatile size_t sink = shown_command_name(request->command).size();
     (void)sink;
+    const auto page_end = message.find('\n');
+    if (request->page != message.substr(0, page_end) || !message.ends_with(request->arguments)) {
+      std::fprintf(stderr, "the call's address or arguments changed on reading\n");
+      std::abort();
+    }
   }
 
   auto arguments = decode_invoke_arguments(message);
   if (!arguments) return 0;
   if (const auto* json = std::get_if<JsonArguments>(&*arguments)) {
-    auto again = decode_invoke_arguments("{\"args\":" + json->text + "}");
-    const auto* again_json = again ? std::get_if<JsonArguments>(&*again) : nullptr;
-    if (!again_json || again_json->text != json->text) {
-      std::fprintf(stderr, "arguments %s do not decode again to themselves\n", json->text.c_str());
+    const bool none = message.empty() || message == "jnull";
+    if (none ? json->text != "{}" : (message.front() != 'j' || json->text != message.substr(1))) {
+      std::fprintf(stderr, "JSON arguments %s are not the text sent\n", json->text.c_str());
+      std::abort();
+    }
+  } else {
+    const auto& bytes = std::get<ByteArguments>(*arguments).bytes;
+    std::string again = "b[";
+    for (size_t i = 0; i < bytes.size(); ++i) again += (i ? "," : "") + std::to_string(bytes[i]);
+    again += "]";
+    auto reread = decode_invoke_arguments(again);
+    const auto* reread_bytes = reread ? std::get_if<ByteArguments>(&*reread) : nullptr;
+    if (!reread_bytes || reread_bytes->bytes != bytes) {
+      std::fprintf(stderr, "bytes do not read back the same\n");
       std::abort();
     }
   }

@@ -20,27 +20,28 @@ def command_arguments():
         {"title": "só título"}, {"title": 1, "body": []}, {"url": "https://zelvo.com.br/"},
         {"url": "mailto:a@b.c"}, {"url": None}, [1, 2], "text", 7, None,
     ]
-    seeds = [json.dumps({"args": a}, ensure_ascii=False).encode() for a in args]
-    seeds += [b"", b"{}", b'{"args":null}', b'{"bytes":[1,2,255]}', b'{"bytes":[]}',
-              b'{"bytes":[256]}', b'{"args":{"count":1},"bytes":[0]}', b'{"args":{"title":"a\\u0000","body":"\\ud83d\\ude00"}}',
-              b'{"args":{"count":1e3}}', b'{"args":{"count":-9223372036854775809}}', b'{"args":{"count":1,"count":"x"}}']
+    seeds = [b"j" + json.dumps(a, ensure_ascii=False, separators=(",", ":")).encode() for a in args]
+    seeds += [b"", b"j{}", b"jnull", b"b[1,2,255]", b"b[]", b"b[256]", b"b{}", b"{}",
+              b'j{"title":"a\\u0000","body":"\\ud83d\\ude00"}',
+              b'j{"count":1e3}', b'j{"count":-9223372036854775809}', b'j{"count":1,"count":"x"}', b"jnot json"]
     return seeds
 
 
 def invoke_request():
-    headers = [
-        {"command": "notify", "page": "http://127.0.0.1:18431/panel/"},
-        {"command": "set_badge", "page": "https://zelvo.com.br/"},
-        {"command": "plugin:shell|toggle_maximize", "page": ""},
-        {"command": "x" * 100, "page": "about:blank"},
-        {"command": 1, "page": None},
+    heads = [
+        ("http://127.0.0.1:18431/panel/", '"notify"'),
+        ("https://zelvo.com.br/", '"set_badge"'),
+        ("", '"plugin:shell|toggle_maximize"'),
+        ("about:blank", json.dumps("x" * 100)),
+        ("https://zelvo.com.br/", '"sh\\u0065ll:print"'),
+        ("https://zelvo.com.br/", "1"),
     ]
     seeds = []
-    for header in headers:
+    for page, command in heads:
         for arguments in command_arguments()[:12]:
-            seeds.append(json.dumps(header).encode() + b"\n" + arguments)
-    seeds.append(json.dumps(headers[0]).encode())
-    seeds.append(b"\n")
+            seeds.append(page.encode() + b"\n" + command.encode() + b"\n" + arguments)
+    seeds.append(b"https://zelvo.com.br/\n\"notify\"")
+    seeds.append(b"\n\n")
     return seeds + command_arguments()
 
 

@@ -105,7 +105,7 @@ void InvokeChannel::route_from(ShellApp& app, std::shared_ptr<WebWindow> sender,
   }
   std::weak_ptr<WebWindow> weak = sender;
   InvokeRoute route{app, app.config().access_policy, app.command_handler(), std::move(sender),
-                    [&app, weak](ShellCommand command) { run(app, weak, command); }};
+                    [&app, weak](ShellCommand command) { run(app, weak, command); }, &app.access_verdicts()};
   route_invoke(std::move(request), route, pending);
 }
 

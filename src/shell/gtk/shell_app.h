@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/access_verdicts.h"
 #include "shell/app.h"
 #include "shell/deep_links.h"
 #include "shell/gtk/gobject_ptr.h"
@@ -79,6 +80,8 @@ class ShellApp final : public shell::App {
   // Used by windows, on the main thread.
   const Config& config() const { return config_; }
   const CommandHandler& command_handler() const { return command_handler_; }
+  // The access policy's latest verdicts, for the invoke channels.
+  AccessVerdicts& access_verdicts() { return access_verdicts_; }
   const std::shared_ptr<MainThread>& main_thread() const { return main_thread_; }
   WebKitWebContext* web_context() const { return web_context_.get(); }
   GtkApplication* application() const { return application_.get(); }
@@ -135,6 +138,7 @@ class ShellApp final : public shell::App {
   std::unique_ptr<WindowStateStore> window_state_;
   std::unique_ptr<LauncherBadge> badge_;
   LatestValueThrottle<Badge> badge_pace_;
+  AccessVerdicts access_verdicts_;
   TimerSource badge_timer_;
   std::shared_ptr<FileManager> file_manager_;
   GObjectPtr<GDBusConnection> session_bus_;

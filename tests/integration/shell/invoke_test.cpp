@@ -80,7 +80,7 @@ class InvokeChannel : public ::testing::Test {
          "try { parent.document.title; report.parentDocument = 'reachable'; }"
          "catch (e) { report.parentDocument = 'blocked'; }"
          "document.dispatchEvent(new CustomEvent('zelvo-shell:request', {detail:"
-         "  'x:1\\n\"echo\"\\n' + JSON.stringify({args: {from: 'frame'}})}));"
+         "  '1\\n\"echo\"\\nj' + JSON.stringify({from: 'frame'})}));"
          "parent.postMessage(report, '*');"
          "</script>"},
     });
@@ -421,9 +421,12 @@ TEST_F(InvokeChannel, CallsAreAnsweredAfterThePageRewritesItself) {
               nlohmann::json::parse(R"({"title": "written", "answer": {"after": "write"}})"));
     EXPECT_EQ(handler_calls.load(), 3);
 
-    // Every call still carried the page's own address.
+    // Every call still carried the page's own address: the policy judged
+    // "slow" and "echo" once each, and the second "echo", from the same
+    // address, took the kept verdict (another address would have been judged
+    // anew).
     std::lock_guard lock(recorder.mutex);
-    ASSERT_EQ(recorder.checks.size(), 3u);
+    ASSERT_EQ(recorder.checks.size(), 2u);
     for (const auto& check : recorder.checks) EXPECT_EQ(check.page, url);
   });
 }

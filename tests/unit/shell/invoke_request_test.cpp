@@ -1,5 +1,5 @@
 // How the text that a page's relay posts is read as a command call: the
-// header on its own, then the arguments, and the bounds on both.
+// address and name on their own, then the arguments, and the bounds on both.
 
 #include "shell/invoke_request.h"
 
@@ -27,33 +27,35 @@ struct Header {
   std::string arguments;
 };
 
-TEST(InvokeRequest, ReadsTheHeaderAndKeepsTheArgumentsUnread) {
+TEST(InvokeRequest, ReadsTheAddressAndNameAndKeepsTheArgumentsUnread) {
   const std::string unreadable(shell::kUnreadableCallMessage);
   struct Case {
     std::string message;
     std::variant<Header, std::string> expected;  // the call, or the refusal text
   };
   const std::vector<Case> cases = {
-      {R"({"command":"echo","page":"https://a.example/p"})", Header{"echo", "https://a.example/p", ""}},
-      {"{\"command\":\"echo\",\"page\":\"https://a.example/p\"}\n{\"args\":{\"n\":1}}",
-       Header{"echo", "https://a.example/p", R"({"args":{"n":1}})"}},
+      {"https://a.example/p\n\"echo\"\n", Header{"echo", "https://a.example/p", ""}},
+      {"https://a.example/p\n\"echo\"\nj{\"n\":1}", Header{"echo", "https://a.example/p", R"(j{"n":1})"}},
       // The arguments line is not looked at here, however broken.
-      {"{\"command\":\"echo\",\"page\":\"p\"}\nnot json\nat all", Header{"echo", "p", "not json\nat all"}},
-      {"{\"command\":\"echo\",\"page\":\"p\"}\n", Header{"echo", "p", ""}},
+      {"p\n\"echo\"\nnot json\nat all", Header{"echo", "p", "not json\nat all"}},
+      // A name with escapes is read as JSON; one without is taken as it stands.
+      {"p\n\"sh\\u0065ll:print\"\n", Header{"shell:print", "p", ""}},
+      {"p\n\"a\\\"b\"\n", Header{"a\"b", "p", ""}},
+      {"p\n\"caf\xC3\xA9\"\n", Header{"caf\xC3\xA9", "p", ""}},
       // An empty command or page is still a call; the checks after this decide.
-      {R"({"command":"","page":""})", Header{"", "", ""}},
+      {"\n\"\"\n", Header{"", "", ""}},
       // Not a call.
       {"", unreadable},
-      {"not json", unreadable},
-      {"\n{\"command\":\"echo\",\"page\":\"p\"}", unreadable},
-      {R"(["echo"])", unreadable},
-      {R"("echo")", unreadable},
-      {R"({"command":"echo"})", unreadable},
-      {R"({"page":"https://a.example/p"})", unreadable},
-      {R"({"command":7,"page":"p"})", unreadable},
-      {R"({"command":"echo","page":null})", unreadable},
-      // A header split over two lines is not read as the first line alone.
-      {"{\"command\":\"echo\",\n\"page\":\"p\"}", unreadable},
+      {"p", unreadable},
+      {"p\n\"echo\"", unreadable},
+      {"p\necho\n", unreadable},
+      {"p\n7\n", unreadable},
+      {"p\nnull\n", unreadable},
+      {"p\n\"echo\n\"\n", unreadable},
+      {"p\n\"\n", unreadable},
+      {"p\n\"a\"b\"\n", unreadable},
+      {"p\n\"a\tb\"\n", unreadable},
+      {"p\n\"\\ud800\"\n", unreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
@@ -72,8 +74,8 @@ TEST(InvokeRequest, ReadsTheHeaderAndKeepsTheArgumentsUnread) {
 }
 
 TEST(InvokeRequest, RefusesACallLargerThanTheLimitBeforeReadingIt) {
-  const std::string head = "{\"command\":\"notify\",\"page\":\"https://a.example/p\"}\n{\"args\":\"";
-  const std::string tail = "\"}";
+  const std::string head = "https://a.example/p\n\"notify\"\nj\"";
+  const std::string tail = "\"";
   struct Case {
     std::size_t size;  // of the whole message
     bool accepted;
@@ -94,7 +96,7 @@ TEST(InvokeRequest, RefusesACallLargerThanTheLimitBeforeReadingIt) {
       EXPECT_EQ(request.error().message, shell::kCallTooLargeMessage);
     }
   }
-  // A header that does not parse but is too large is refused for its size.
+  // A call that does not read but is too large is refused for its size.
   auto huge = decode_invoke_request(std::string(shell::kMaxCallBytes + 1, '{'));
   ASSERT_FALSE(huge.ok());
   EXPECT_EQ(huge.error().message, shell::kCallTooLargeMessage);
@@ -107,25 +109,26 @@ TEST(InvokeRequest, ReadsArguments) {
   };
   const std::vector<Case> cases = {
       {"", std::string("{}")},
-      {"{}", std::string("{}")},
-      {R"({"args":null})", std::string("{}")},
-      {R"({"args":{"n":1,"s":"x"}})", std::string(R"({"n":1,"s":"x"})")},
-      {R"({"args":[1,2]})", std::string("[1,2]")},
-      {R"({"args":"text"})", std::string(R"("text")")},
-      {R"({"bytes":[0,127,255]})", std::vector<uint8_t>{0, 127, 255}},
-      {R"({"bytes":[]})", std::vector<uint8_t>{}},
-      // Bytes win over an argument object; a "bytes" that is no array is ignored.
-      {R"({"bytes":[7],"args":{"a":1}})", std::vector<uint8_t>{7}},
-      {R"({"bytes":"7","args":{"a":1}})", std::string(R"({"a":1})")},
+      {"jnull", std::string("{}")},
+      {"j{}", std::string("{}")},
+      // JSON text goes on as the bridge wrote it: the command decodes it.
+      {R"(j{"n":1,"s":"x"})", std::string(R"({"n":1,"s":"x"})")},
+      {"j[1,2]", std::string("[1,2]")},
+      {R"(j"text")", std::string(R"("text")")},
+      {"jnot json", std::string("not json")},
+      {"b[0,127,255]", std::vector<uint8_t>{0, 127, 255}},
+      {"b[]", std::vector<uint8_t>{}},
       // Not arguments.
-      {"not json", std::nullopt},
-      {"[1]", std::nullopt},
-      {"\"args\"", std::nullopt},
-      {R"({"args":{"a":1})", std::nullopt},
-      {R"({"bytes":[256]})", std::nullopt},
-      {R"({"bytes":[-1]})", std::nullopt},
-      {R"({"bytes":[1.5]})", std::nullopt},
-      {R"({"bytes":["1"]})", std::nullopt},
+      {"{}", std::nullopt},
+      {R"({"args":{"n":1}})", std::nullopt},
+      {"x{}", std::nullopt},
+      {"b", std::nullopt},
+      {"bnot json", std::nullopt},
+      {"b{}", std::nullopt},
+      {"b[256]", std::nullopt},
+      {"b[-1]", std::nullopt},
+      {"b[1.5]", std::nullopt},
+      {R"(b["1"])", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);

@@ -95,7 +95,7 @@ Routed route(Result<InvokeRequest> request, Policy policy_kind, Handler handler_
 
 InvokeRequest call(std::string command, std::string page = "https://panel.example/panel",
                    std::string args = R"({"x":1})") {
-  return InvokeRequest{std::move(command), std::move(page), R"({"args":)" + args + "}"};
+  return InvokeRequest{std::move(command), std::move(page), "j" + args};
 }
 
 InvokeRequest call_with_arguments_line(std::string command, std::string line) {
@@ -125,7 +125,7 @@ TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
        {allowed_echo}, {}, {}},
       {"allowed with unreadable arguments", call_with_arguments_line("echo", "{not json"), Policy::Allow,
        Handler::Resolve, {false, "the shell could not read the command call"}, {allowed_echo}, {}, {}},
-      {"allowed with bytes that are not bytes", call_with_arguments_line("echo", R"({"bytes":[300]})"),
+      {"allowed with bytes that are not bytes", call_with_arguments_line("echo", "b[300]"),
        Policy::Allow, Handler::Resolve, {false, "the shell could not read the command call"}, {allowed_echo},
        {}, {}},
       {"allowed without arguments", call_with_arguments_line("echo", ""), Policy::Allow, Handler::Resolve,
@@ -197,7 +197,7 @@ TEST(InvokeRoute, ByteArgumentsReachTheHandlerAsBytes) {
   std::vector<Answer> answers;
   auto reply = std::make_shared<shell::ScriptReply>(
       "upload", [&](bool ok, std::string payload) { answers.push_back({ok, std::move(payload)}); });
-  shell::route_invoke(InvokeRequest{"upload", "https://panel.example/", R"({"bytes":[1,2,255]})"},
+  shell::route_invoke(InvokeRequest{"upload", "https://panel.example/", "b[1,2,255]"},
                       shell::InvokeRoute{app, policy, handler, window, nullptr}, reply);
   EXPECT_EQ(received, (std::vector<uint8_t>{1, 2, 255}));
   EXPECT_EQ(answers, (std::vector<Answer>{Answer{true, "null"}}));
