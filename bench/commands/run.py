@@ -26,6 +26,10 @@ timed one by one: the median is over the means of runs of 100 consecutive
 calls (0.01 ms steps), p99 over the means of runs of 10, and "p99 single"
 over single calls, to the clock step (see measure.js).
 
+Each side warms up first (3000 calls by default): the application's two
+scripts take about that long before the engine's JIT has settled on them,
+where the bare side has a single call to warm.
+
 Runs alternate between the three (and which goes first). For each run it prints
 the median, the 99th percentile and the mean round trip in milliseconds and
 the calls per second; at the end the medians over the runs, the ratios app /
