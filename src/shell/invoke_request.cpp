@@ -12,13 +12,14 @@ namespace zelvo::shell {
 namespace {
 
 // The string of a JSON string literal, or nothing. The bridge writes command
-// names with JSON.stringify, and names are plain words: those are taken as
-// they stand; only a name with an escape goes through the JSON parser.
+// names with JSON.stringify, and names are plain ASCII words: those are taken
+// as they stand; any other name, with an escape or a byte outside printable
+// ASCII, goes through the JSON parser, which also checks its UTF-8.
 std::optional<std::string> json_string(std::string_view text) {
   if (text.size() < 2 || text.front() != '"' || text.back() != '"') return std::nullopt;
   const std::string_view inner = text.substr(1, text.size() - 2);
-  const bool plain = std::none_of(inner.begin(), inner.end(), [](char c) {
-    return c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20;
+  const bool plain = std::all_of(inner.begin(), inner.end(), [](char c) {
+    return c >= 0x20 && c <= 0x7e && c != '"' && c != '\\';
   });
   if (plain) return std::string(inner);
   auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);

@@ -56,6 +56,8 @@ TEST(InvokeRequest, ReadsTheAddressAndNameAndKeepsTheArgumentsUnread) {
       {"p\n\"a\"b\"\n", unreadable},
       {"p\n\"a\tb\"\n", unreadable},
       {"p\n\"\\ud800\"\n", unreadable},
+      {"p\n\"caf\xC3(\"\n", unreadable},
+      {"p\n\"\xFF\"\n", unreadable},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
