@@ -1,8 +1,10 @@
-# zelvo_module_headers(<target> <module> [GENERATED <dir>...])
+# zelvo_module_headers(<target> <module>)
 #
 # Gives <target> a public include root that holds only the headers of
-# src/<module> (its top folder, not its subfolders), so that a file reaches
-# "<module>/x.h" exactly when its target links <target>. Every module includes
+# src/<module>: its own folder and the subfolders that group its parts by
+# concern ("shell/invoke/invoke_route.h"), but not a subfolder that is a module
+# of its own (one with a CMakeLists.txt, such as shell/gtk/). So a file reaches
+# "<module>/..." exactly when its target links <target>. Every module includes
 # through these roots and none through src/, which makes a wrong include between
 # layers fail to build instead of passing silently.
 #
@@ -12,12 +14,14 @@
 function(zelvo_module_headers target module)
   string(REPLACE "/" "_" root_name ${module})
   set(root ${PROJECT_BINARY_DIR}/module_headers/${root_name})
+  set(source_dir ${PROJECT_SOURCE_DIR}/src/${module})
   file(REMOVE_RECURSE ${root})
-  file(MAKE_DIRECTORY ${root}/${module})
-  file(GLOB headers CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/${module}/*.h)
+  zelvo_module_files(headers ${module} "*.h")
   foreach(header ${headers})
-    get_filename_component(name ${header} NAME)
-    file(CREATE_LINK ${header} ${root}/${module}/${name} SYMBOLIC)
+    file(RELATIVE_PATH relative ${source_dir} ${header})
+    get_filename_component(folder ${root}/${module}/${relative} DIRECTORY)
+    file(MAKE_DIRECTORY ${folder})
+    file(CREATE_LINK ${header} ${root}/${module}/${relative} SYMBOLIC)
   endforeach()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "INTERFACE_LIBRARY")
@@ -25,4 +29,20 @@ function(zelvo_module_headers target module)
   else()
     target_include_directories(${target} PUBLIC ${root})
   endif()
+endfunction()
+
+# zelvo_module_files(<variable> <module> <pattern>)
+#
+# The files of src/<module> that match <pattern> ("*.cpp"), in its folder and
+# its subfolders, leaving out every subfolder that is a module of its own.
+function(zelvo_module_files variable module pattern)
+  set(source_dir ${PROJECT_SOURCE_DIR}/src/${module})
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${source_dir}/${pattern})
+  file(GLOB_RECURSE module_lists CONFIGURE_DEPENDS ${source_dir}/*/CMakeLists.txt)
+  foreach(list_file ${module_lists})
+    get_filename_component(inner_module ${list_file} DIRECTORY)
+    list(FILTER found EXCLUDE REGEX "^${inner_module}/")
+  endforeach()
+  list(SORT found)
+  set(${variable} ${found} PARENT_SCOPE)
 endfunction()

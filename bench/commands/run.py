@@ -38,7 +38,7 @@ ms) hold.
 
 Stages. The application runs with ZELVO_COMMAND_TIMING=1, which makes it time
 each native stage of every call with the steady clock and print a summary at
-exit (src/shell/command_timing.h): decode, access check, dispatch, D-Bus
+exit (src/shell/invoke/command_timing.h): decode, access check, dispatch, D-Bus
 emission and reply. The relay (page script -> isolated world -> script
 message and back) is what the refused calls' page round trip costs beyond
 their native stages. Per stage the median, p99 and mean over the calls of the

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "url/url.h"
-#include "url/url_pattern.h"
+#include "url/pattern/url_pattern.h"
 
 namespace {
 

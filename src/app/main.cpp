@@ -8,8 +8,8 @@
 
 #include "app_module_loader.h"
 #include "core/build_info.h"
-#include "shell/gtk/launch_forwarding.h"
-#include "shell/gtk/renderer_choice.h"
+#include "shell/gtk/app/launch_forwarding.h"
+#include "shell/gtk/app/renderer_choice.h"
 
 int main(int argc, char** argv) {
   // While the process still has one thread: the engine reads the choice

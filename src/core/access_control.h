@@ -14,7 +14,7 @@
 #include "base/result.h"
 #include "shell/app.h"
 #include "url/url.h"
-#include "url/url_pattern.h"
+#include "url/pattern/url_pattern.h"
 
 namespace zelvo {
 

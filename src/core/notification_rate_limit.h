@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/token_bucket.h"
+#include "shell/support/token_bucket.h"
 
 namespace zelvo {
 

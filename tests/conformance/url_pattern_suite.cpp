@@ -16,7 +16,7 @@
 
 #include "conformance/suites.h"
 #include "url/url.h"
-#include "url/url_pattern.h"
+#include "url/pattern/url_pattern.h"
 
 namespace zelvo::conformance {
 namespace {

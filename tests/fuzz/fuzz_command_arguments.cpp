@@ -19,7 +19,7 @@
 
 #include "core/command_arguments.h"
 #include "core/command_names.h"
-#include "shell/invoke_request.h"
+#include "shell/invoke/invoke_request.h"
 
 using namespace zelvo;
 using Json = nlohmann::json;

@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "core/deep_link.h"
-#include "shell/deep_links.h"
-#include "shell/launch_arguments.h"
+#include "shell/desktop/deep_links.h"
+#include "shell/desktop/launch_arguments.h"
 #include "url/url.h"
 
 using namespace zelvo;

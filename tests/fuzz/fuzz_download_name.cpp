@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/download_destination.h"
+#include "shell/downloads/download_destination.h"
 #include "url/utf8.h"
 
 using namespace zelvo::shell;

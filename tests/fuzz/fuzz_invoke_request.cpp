@@ -12,8 +12,8 @@
 #include <string_view>
 #include <variant>
 
-#include "shell/invoke_limits.h"
-#include "shell/invoke_request.h"
+#include "shell/invoke/invoke_limits.h"
+#include "shell/invoke/invoke_request.h"
 
 using namespace zelvo::shell;
 

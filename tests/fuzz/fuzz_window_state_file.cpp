@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/window_state_file.h"
+#include "shell/window/window_state_file.h"
 
 using namespace zelvo::shell;
 

@@ -17,8 +17,8 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/signal_connection.h"
+#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/signal_connection.h"
 
 namespace zelvo::testing {
 

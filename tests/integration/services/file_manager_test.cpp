@@ -1,4 +1,4 @@
-#include "shell/gtk/file_manager.h"
+#include "shell/gtk/desktop/file_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "peer_process.h"
-#include "shell/gtk/url_opener.h"
+#include "shell/gtk/desktop/url_opener.h"
 #include "test_session.h"
 
 namespace zelvo::shell::gtk {

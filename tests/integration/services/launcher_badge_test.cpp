@@ -1,4 +1,4 @@
-#include "shell/gtk/launcher_badge.h"
+#include "shell/gtk/desktop/launcher_badge.h"
 
 #include <gtest/gtest.h>
 

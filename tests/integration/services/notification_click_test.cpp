@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "peer_process.h"
-#include "shell/gtk/notification_service.h"
+#include "shell/gtk/desktop/notification_service.h"
 
 namespace zelvo::shell::gtk {
 namespace {

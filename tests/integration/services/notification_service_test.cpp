@@ -1,4 +1,4 @@
-#include "shell/gtk/notification_service.h"
+#include "shell/gtk/desktop/notification_service.h"
 
 #include <gtest/gtest.h>
 

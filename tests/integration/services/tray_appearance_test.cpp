@@ -15,9 +15,9 @@
 
 #include "fake_shell.h"
 #include "peer_process.h"
-#include "shell/gtk/color_scheme_watch.h"
-#include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/tray.h"
+#include "shell/gtk/desktop/color_scheme_watch.h"
+#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/desktop/tray.h"
 #include "test_session.h"
 
 namespace zelvo::shell::gtk {

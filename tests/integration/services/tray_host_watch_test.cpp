@@ -1,6 +1,6 @@
 // Whether a StatusNotifier host is present, as the watcher on the bus says.
 
-#include "shell/gtk/tray_host_watch.h"
+#include "shell/gtk/desktop/tray_host_watch.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "fake_shell.h"
-#include "shell/gtk/tray.h"
+#include "shell/gtk/desktop/tray.h"
 #include "test_session.h"
 
 namespace zelvo::shell::gtk {

@@ -1,4 +1,4 @@
-#include "shell/gtk/tray.h"
+#include "shell/gtk/desktop/tray.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,7 @@
 
 #include "fake_shell.h"
 #include "peer_process.h"
-#include "shell/gtk/gobject_ptr.h"
+#include "shell/gtk/glib/gobject_ptr.h"
 #include "test_session.h"
 
 namespace zelvo::shell::gtk {

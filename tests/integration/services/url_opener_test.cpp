@@ -1,4 +1,4 @@
-#include "shell/gtk/url_opener.h"
+#include "shell/gtk/desktop/url_opener.h"
 
 #include <gtest/gtest.h>
 

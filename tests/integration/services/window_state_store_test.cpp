@@ -1,4 +1,4 @@
-#include "shell/gtk/window_state_store.h"
+#include "shell/gtk/window/window_state_store.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "../page_scripts/local_http_server.h"
-#include "shell/gtk/download_tracker.h"
+#include "shell/gtk/downloads/download_tracker.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"
 
 namespace zelvo::testing {

@@ -14,8 +14,8 @@
 
 #include "../page_scripts/local_http_server.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/native_window.h"
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/window/native_window.h"
+#include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"
 
 namespace zelvo::testing {

@@ -11,7 +11,7 @@
 
 #include "../page_scripts/local_http_server.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"
 
 namespace zelvo::testing {

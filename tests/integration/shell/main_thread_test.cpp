@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/main_thread.h"
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/app/main_thread.h"
+#include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"
 
 namespace zelvo::testing {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"
 
 namespace zelvo::testing {

@@ -8,8 +8,8 @@
 #include <optional>
 #include <thread>
 
-#include "shell/gtk/gobject_ptr.h"
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/window/web_window.h"
 
 namespace zelvo::testing {
 

@@ -14,7 +14,7 @@
 
 #include "base/result.h"
 #include "shell/app.h"
-#include "shell/gtk/shell_app.h"
+#include "shell/gtk/app/shell_app.h"
 
 namespace zelvo::testing {
 

@@ -14,9 +14,9 @@
 #include <vector>
 
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/native_window.h"
-#include "shell/gtk/resize_bands.h"
-#include "shell/gtk/web_window.h"
+#include "shell/gtk/window/native_window.h"
+#include "shell/gtk/window/resize_bands.h"
+#include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"
 
 namespace zelvo::testing {

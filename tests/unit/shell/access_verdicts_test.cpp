@@ -1,14 +1,14 @@
 // Kept verdicts answer as the policy would, and ask it again whenever any
 // part of the call differs or the verdict is no longer kept.
 
-#include "shell/access_verdicts.h"
+#include "shell/invoke/access_verdicts.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/invoke_route.h"
+#include "shell/invoke/invoke_route.h"
 #include "url/url.h"
 
 namespace zelvo::testing {

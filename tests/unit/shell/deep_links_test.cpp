@@ -1,7 +1,7 @@
 // Which links the deep-link service claims, keeps from the launch and
 // delivers later: no system involved, so checked directly.
 
-#include "shell/deep_links.h"
+#include "shell/desktop/deep_links.h"
 
 #include <gtest/gtest.h>
 

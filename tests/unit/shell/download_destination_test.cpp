@@ -1,6 +1,6 @@
 // Download file names and paths: pure functions, checked as tables.
 
-#include "shell/download_destination.h"
+#include "shell/downloads/download_destination.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
 // The texts of a running download's entry and the speed behind its time
 // left, as tables.
 
-#include "shell/download_progress.h"
+#include "shell/downloads/download_progress.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // as a table, and the file operations on a real file system, with the links
 // and names a hostile local program could plant.
 
-#include "shell/download_staging.h"
+#include "shell/downloads/download_staging.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/download_destination.h"
+#include "shell/downloads/download_destination.h"
 #include "temporary_folder.h"
 
 namespace zelvo::testing {

@@ -1,7 +1,7 @@
 // How the text that a page's relay posts is read as a command call: the
 // address and name on their own, then the arguments, and the bounds on both.
 
-#include "shell/invoke_request.h"
+#include "shell/invoke/invoke_request.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "shell/invoke_limits.h"
+#include "shell/invoke/invoke_limits.h"
 
 namespace zelvo::testing {
 namespace {

@@ -1,7 +1,7 @@
 // Where a page's call goes: the order of the checks, the refusal texts, the
 // shell's own commands and the hand-over to the application's handler.
 
-#include "shell/invoke_route.h"
+#include "shell/invoke/invoke_route.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "fake_shell.h"
-#include "shell/invoke_limits.h"
+#include "shell/invoke/invoke_limits.h"
 
 namespace zelvo::testing {
 namespace {

@@ -1,6 +1,6 @@
 // How the GTK relay's per-call token is taken off the front of a call.
 
-#include "shell/invoke_token.h"
+#include "shell/invoke/invoke_token.h"
 
 #include <gtest/gtest.h>
 

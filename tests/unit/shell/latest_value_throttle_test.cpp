@@ -1,7 +1,7 @@
 // Badge updates paced to a burst and then one per interval, the latest value
 // winning and always going out in the end.
 
-#include "shell/latest_value_throttle.h"
+#include "shell/support/latest_value_throttle.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/launch_arguments.h"
+#include "shell/desktop/launch_arguments.h"
 
 #include <gtest/gtest.h>
 

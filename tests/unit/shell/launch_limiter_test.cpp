@@ -2,7 +2,7 @@
 // rest dropped; the first drop of a run is told apart so that it alone is
 // reported.
 
-#include "shell/launch_limiter.h"
+#include "shell/desktop/launch_limiter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/token_bucket.h"
+#include "shell/support/token_bucket.h"
 
 namespace zelvo::testing {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/gtk/launch_forwarding.h"
+#include "shell/gtk/app/launch_forwarding.h"
 
 namespace zelvo::shell::gtk {
 namespace {

@@ -1,7 +1,7 @@
 // The recovery rules: which failed loads get the error page, the pause
 // before each try, the crash-loop limit, and how the error page is filled.
 
-#include "shell/load_recovery_rules.h"
+#include "shell/window/load_recovery_rules.h"
 
 #include <gtest/gtest.h>
 

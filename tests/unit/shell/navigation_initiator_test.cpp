@@ -1,7 +1,7 @@
 // Who started a navigation, from the Referer the engine hands over and the
 // page that the window shows.
 
-#include "shell/navigation_initiator.h"
+#include "shell/window/navigation_initiator.h"
 
 #include <gtest/gtest.h>
 

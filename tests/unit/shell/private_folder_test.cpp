@@ -1,7 +1,7 @@
 // The application's folders end up readable by their owner only, whether new
 // or already there with wider permissions.
 
-#include "shell/private_folder.h"
+#include "shell/support/private_folder.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

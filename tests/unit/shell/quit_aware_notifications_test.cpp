@@ -1,4 +1,4 @@
-#include "shell/quit_aware_notifications.h"
+#include "shell/desktop/quit_aware_notifications.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/renderer_choice.h"
+#include "shell/gtk/app/renderer_choice.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The run-state machine: what the run-event handler hears, in which order,
 // and what a run answers, for every way a run can go.
 
-#include "shell/run_state.h"
+#include "shell/support/run_state.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // A command call's answer: exactly one reaches the page, whoever answers and
 // from whichever thread, and a call nobody answers is rejected.
 
-#include "shell/script_reply.h"
+#include "shell/invoke/script_reply.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Reading a small file that may have been replaced by something hostile: a
 // table of what can sit at the path, and what reading it gives.
 
-#include "shell/small_file.h"
+#include "shell/support/small_file.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

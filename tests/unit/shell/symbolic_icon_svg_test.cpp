@@ -1,4 +1,4 @@
-#include "shell/symbolic_icon_svg.h"
+#include "shell/desktop/symbolic_icon_svg.h"
 
 #include <gtest/gtest.h>
 

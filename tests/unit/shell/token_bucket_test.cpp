@@ -1,7 +1,7 @@
 // The rate limit that paces notifications and badge updates: a burst, then
 // one event per interval, with time passed in.
 
-#include "shell/token_bucket.h"
+#include "shell/support/token_bucket.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/tray_icon_style.h"
+#include "shell/desktop/tray_icon_style.h"
 
 #include <gtest/gtest.h>
 

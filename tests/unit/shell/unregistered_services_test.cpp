@@ -1,7 +1,7 @@
 // The stand-ins for services the application did not register fail every
 // call with a text that says which service is missing.
 
-#include "shell/unregistered_services.h"
+#include "shell/desktop/unregistered_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "shell/window_shortcuts.h"
+#include "shell/window/window_shortcuts.h"
 
 #include <gtest/gtest.h>
 

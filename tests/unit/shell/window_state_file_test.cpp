@@ -1,4 +1,4 @@
-#include "shell/window_state_file.h"
+#include "shell/window/window_state_file.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

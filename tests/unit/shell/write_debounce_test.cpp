@@ -1,7 +1,7 @@
 // The pace of the state file's writes: at most one a second, never the same
 // content twice in a row.
 
-#include "shell/write_debounce.h"
+#include "shell/window/write_debounce.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "url/url_pattern.h"
+#include "url/pattern/url_pattern.h"
 
 #include <gtest/gtest.h>
 

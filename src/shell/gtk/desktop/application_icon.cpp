@@ -1,0 +1,66 @@
+#include "shell/gtk/desktop/application_icon.h"
+
+#include <glib.h>
+
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "shell/gtk/glib/gobject_ptr.h"
+
+namespace zelvo::shell::gtk {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Whether a data folder's hicolor theme, the one every icon theme falls back
+// to, holds the icon in some size.
+bool hicolor_holds(const fs::path& data_dir, const std::string& name) {
+  std::error_code error;
+  const fs::path theme = data_dir / "icons" / "hicolor";
+  fs::directory_iterator sizes(theme, error);
+  if (error) return false;
+  for (const auto& size : sizes) {
+    for (const char* extension : {".png", ".svg"}) {
+      if (fs::is_regular_file(size.path() / "apps" / (name + extension), error)) return true;
+    }
+  }
+  return false;
+}
+
+bool theme_knows(const std::string& name) {
+  std::vector<fs::path> data_dirs{g_get_user_data_dir()};
+  for (const gchar* const* dir = g_get_system_data_dirs(); *dir; ++dir) data_dirs.emplace_back(*dir);
+  for (const auto& dir : data_dirs)
+    if (hicolor_holds(dir, name)) return true;
+  return false;
+}
+
+// The icon file where the install puts it, relative to the running launcher.
+fs::path icon_beside_launcher() {
+  std::error_code error;
+  const fs::path launcher = fs::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  const fs::path icon = (launcher.parent_path() / ZELVO_ICON_FROM_LAUNCHER).lexically_normal();
+  return fs::is_regular_file(icon, error) ? icon : fs::path();
+}
+
+std::string file_uri(const fs::path& path) {
+  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
+  return uri ? uri.str() : std::string();
+}
+
+}  // namespace
+
+NotificationOrigin notification_origin(const std::string& identifier) {
+  NotificationOrigin origin{.desktop_entry = identifier};
+  if (theme_knows(identifier)) {
+    origin.icon_name = identifier;
+  } else if (const fs::path icon = icon_beside_launcher(); !icon.empty()) {
+    origin.icon_uri = file_uri(icon);
+  }
+  return origin;
+}
+
+}  // namespace zelvo::shell::gtk

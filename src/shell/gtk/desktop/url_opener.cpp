@@ -1,0 +1,60 @@
+#include "shell/gtk/desktop/url_opener.h"
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <string>
+#include <utility>
+
+#include "shell/gtk/glib/gobject_ptr.h"
+
+namespace zelvo::shell::gtk {
+namespace {
+
+struct PendingLaunch {
+  std::weak_ptr<int> opener_alive;
+  std::function<void(Status)> done;
+};
+
+void on_launched(GObject*, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingLaunch> pending(static_cast<PendingLaunch*>(data));
+  GErrorPtr error;
+  const bool launched = g_app_info_launch_default_for_uri_finish(result, error.out());
+  if (pending->opener_alive.expired() || !pending->done) return;
+  if (launched) {
+    pending->done({});
+  } else {
+    pending->done(make_error(error ? error.message() : "the URL could not be opened"));
+  }
+}
+
+}  // namespace
+
+GioUrlOpener::GioUrlOpener() : alive_(std::make_shared<int>(0)) {}
+
+GioUrlOpener::~GioUrlOpener() = default;
+
+void GioUrlOpener::open(std::string url, std::string_view source, std::function<void(Status)> done) {
+  auto answer = [&done](Status status) {
+    if (done) done(std::move(status));
+  };
+  // GIO takes a NUL-terminated string; a URL with an embedded NUL would be cut
+  // short silently, so refuse it instead of opening something else.
+  if (url.find('\0') != std::string::npos) return answer(make_error("the URL contains a NUL character"));
+  switch (limiter_.admit(std::string(source), LaunchLimiter::Clock::now())) {
+    case LaunchVerdict::Launch:
+      break;
+    case LaunchVerdict::DropFirst:
+      g_message("window \"%.*s\" hands the desktop URLs faster than it may; the excess is dropped",
+                static_cast<int>(source.size()), source.data());
+      [[fallthrough]];
+    case LaunchVerdict::DropFollowing:
+      return answer(make_error("too many URLs opened in a short time; this one was dropped"));
+  }
+  // The lookup of the handler and the start of its process happen in GIO's
+  // own time; the answer comes back to the main loop.
+  auto* pending = new PendingLaunch{alive_, std::move(done)};
+  g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, &on_launched, pending);
+}
+
+}  // namespace zelvo::shell::gtk

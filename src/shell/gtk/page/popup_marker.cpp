@@ -1,0 +1,69 @@
+#include "shell/gtk/page/popup_marker.h"
+
+#include <cstring>
+#include <memory>
+#include <utility>
+
+#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/channel/invoke_channel.h"
+
+namespace zelvo::shell::gtk {
+
+namespace {
+
+// A feature that no page of this application needs, off by default, whose
+// only trace in a page is the global constructor of the same name; settings
+// apply it to the one page of the view.
+constexpr const char* kMarkFeature = "CloseWatcher";
+constexpr std::string_view kMarkExpression = "typeof CloseWatcher !== \"undefined\"";
+
+WebKitFeature* find_feature(const char* identifier) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  WebKitFeature* found = nullptr;
+  for (gsize i = 0, n = webkit_feature_list_get_length(features); i < n && !found; ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (std::strcmp(webkit_feature_get_identifier(feature), identifier) == 0) found = webkit_feature_ref(feature);
+  }
+  webkit_feature_list_unref(features);
+  return found;
+}
+
+}  // namespace
+
+Status mark_view_settings(WebKitSettings* settings, ViewKind kind) {
+  WebKitFeature* feature = find_feature(kMarkFeature);
+  if (!feature) {
+    return make_error(std::string("the web engine has no \"") + kMarkFeature + "\" feature to mark popups with");
+  }
+  webkit_settings_set_feature_enabled(settings, feature, kind == ViewKind::Popup);
+  webkit_feature_unref(feature);
+  return {};
+}
+
+std::string_view popup_mark_expression() { return kMarkExpression; }
+
+std::string outside_popups(std::string_view source) {
+  // A block, not a function: the script's own top-level code stays top-level
+  // code of the page (its functions and var names are still globals).
+  std::string wrapped = "if (!(" + std::string(kMarkExpression) + ")) {\n";
+  wrapped += source;
+  wrapped += "\n}\n";
+  return wrapped;
+}
+
+void read_popup_mark(WebKitWebView* view, std::function<void(bool popup)> done) {
+  using Done = std::function<void(bool)>;
+  const std::string expression(kMarkExpression);
+  webkit_web_view_evaluate_javascript(
+      view, expression.c_str(), -1, kShellScriptWorld, nullptr, nullptr,
+      [](GObject* source, GAsyncResult* result, gpointer data) {
+        std::unique_ptr<Done> done(static_cast<Done*>(data));
+        GErrorPtr error;
+        GObjectPtr<JSCValue> value(
+            webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, error.out()));
+        (*done)(value && jsc_value_is_boolean(value.get()) && jsc_value_to_boolean(value.get()));
+      },
+      new Done(std::move(done)));
+}
+
+}  // namespace zelvo::shell::gtk
