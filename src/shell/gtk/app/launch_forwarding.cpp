@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <memory>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 

@@ -21,10 +21,10 @@
 #include "shell/invoke/access_verdicts.h"
 #include "shell/app.h"
 #include "shell/desktop/deep_links.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/app/main_thread.h"
 #include "shell/gtk/glib/signal_connection.h"
-#include "shell/gtk/glib/timer_source.h"
+#include "shell/gtk/glib/source.h"
 #include "shell/support/latest_value_throttle.h"
 #include "shell/support/run_state.h"
 #include "shell/support/task_runtime.h"
@@ -139,7 +139,7 @@ class ShellApp final : public shell::App {
   std::unique_ptr<LauncherBadge> badge_;
   LatestValueThrottle<Badge> badge_pace_;
   AccessVerdicts access_verdicts_;
-  TimerSource badge_timer_;
+  OneShotTimer badge_timer_;
   std::shared_ptr<FileManager> file_manager_;
   GObjectPtr<GDBusConnection> session_bus_;
   std::unique_ptr<TrayHostWatch> tray_host_;

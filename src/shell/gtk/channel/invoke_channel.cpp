@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/channel/invoke_sender.h"
 #include "shell/gtk/channel/script_message_reply.h"
 #include "shell/gtk/app/shell_app.h"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/channel/invoke_channel.h"
 #include "shell/gtk/window/web_window.h"
 

@@ -3,7 +3,7 @@
 #include <utility>
 
 #include "shell/invoke/command_timing.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 

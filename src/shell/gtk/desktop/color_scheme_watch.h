@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/glib/signal_connection.h"
 #include "shell/desktop/tray_icon_style.h"
 

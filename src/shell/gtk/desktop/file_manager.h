@@ -11,7 +11,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/services.h"
 
 namespace zelvo::shell::gtk {

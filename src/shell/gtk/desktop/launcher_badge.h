@@ -18,7 +18,7 @@
 
 #include "base/result.h"
 #include "shell/badge.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 

@@ -12,7 +12,7 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/services.h"
 
 namespace zelvo::shell::gtk {

@@ -19,7 +19,7 @@
 
 #include "shell/gtk/desktop/color_scheme_watch.h"
 #include "shell/gtk/window/display_session.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/desktop/symbolic_icon_svg.h"
 #include "shell/desktop/tray_icon_style.h"
 

@@ -17,7 +17,7 @@
 #include <atomic>
 #include <functional>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 namespace {

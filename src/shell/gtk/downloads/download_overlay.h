@@ -22,7 +22,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace zelvo::shell::gtk {

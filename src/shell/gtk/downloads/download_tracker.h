@@ -17,7 +17,7 @@
 #include <memory>
 
 #include "shell/downloads/download_destination.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace zelvo::shell::gtk {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell_scripts.h"
 
 namespace zelvo::shell::gtk {

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell_scripts.h"
 

@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "shell/gtk/glib/signal_connection.h"
-#include "shell/gtk/glib/timer_source.h"
+#include "shell/gtk/glib/source.h"
 #include "shell/window/load_recovery_rules.h"
 
 namespace zelvo::shell::gtk {
@@ -66,9 +66,9 @@ class LoadRecovery {
   bool reload_when_shown_ = false;
   CrashLoopGuard crashes_;
 
-  TimerSource retry_timer_;
-  TimerSource answer_timer_;
-  TimerSource progress_timer_;
+  OneShotTimer retry_timer_;
+  OneShotTimer answer_timer_;
+  OneShotTimer progress_timer_;
   std::vector<SignalConnection> connections_;
 };
 

@@ -1,6 +1,6 @@
 #include "shell/gtk/page/page_printing.h"
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/window/web_window.h"
 
 namespace zelvo::shell::gtk {

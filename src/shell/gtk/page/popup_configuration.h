@@ -6,7 +6,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/window.h"
 
 namespace zelvo::shell::gtk {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/channel/invoke_channel.h"
 
 namespace zelvo::shell::gtk {

@@ -1,6 +1,6 @@
 #include "shell/gtk/window/resize_bands.h"
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 

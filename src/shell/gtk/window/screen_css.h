@@ -5,7 +5,7 @@
 
 #include <gtk/gtk.h>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 

@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/app/main_thread.h"
 #include "shell/gtk/window/native_window.h"
 #include "shell/window.h"

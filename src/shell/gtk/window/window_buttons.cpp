@@ -4,7 +4,7 @@
 
 #include "shell/gtk/window/window_full_screen.h"
 #include "shell/gtk/window/screen_css.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 

@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/gtk/glib/timer_source.h"
+#include "shell/gtk/glib/source.h"
 #include "shell/window/window_state_file.h"
 #include "shell/window/write_debounce.h"
 
@@ -70,7 +70,7 @@ class WindowStateStore {
   WindowStates states_;
   std::vector<std::unique_ptr<Tracked>> tracked_;
   WriteDebounce debounce_{std::chrono::seconds(1)};
-  TimerSource write_timer_;
+  OneShotTimer write_timer_;
 };
 
 }  // namespace zelvo::shell::gtk
