@@ -8,6 +8,6 @@ shell::Badge badge_for(std::optional<int64_t> count) {
   return shell::BadgeCount{*count};
 }
 
-Status set_badge(shell::Window& window, std::optional<int64_t> count) { return window.set_badge(badge_for(count)); }
+Status set_badge(shell::App& app, std::optional<int64_t> count) { return app.badge().set(badge_for(count)); }
 
 }  // namespace zelvo

@@ -30,7 +30,7 @@ void answer(shell::Responder& responder, const Status& status) {
   }
 }
 
-void run_set_badge(shell::Invocation& call) {
+void run_set_badge(shell::App& app, shell::Invocation& call) {
   if (!call.window) {
     answer(call.responder, make_error("command `set_badge` needs a calling window, and the web view has none"));
     return;
@@ -40,7 +40,7 @@ void run_set_badge(shell::Invocation& call) {
     answer(call.responder, arguments.error());
     return;
   }
-  answer(call.responder, set_badge(*call.window, arguments->count));
+  answer(call.responder, set_badge(app, arguments->count));
 }
 
 void run_open_outside(shell::App& app, shell::Invocation& call) {
@@ -80,7 +80,7 @@ void CommandDispatcher::run_notify(shell::App& app, shell::Invocation& call) {
 bool CommandDispatcher::dispatch(shell::App& app, shell::Invocation& call) {
   // Whole-name, byte-for-byte comparison: no case folding and no trimming.
   if (call.command == kSetBadgeCommand) {
-    run_set_badge(call);
+    run_set_badge(app, call);
   } else if (call.command == kNotifyCommand) {
     run_notify(app, call);
   } else if (call.command == kOpenOutsideCommand) {

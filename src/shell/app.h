@@ -52,6 +52,7 @@ class App {
   virtual Result<WindowHandle> create_window(WindowDescription description) = 0;
 
   virtual NotificationService& notifications() = 0;
+  virtual BadgeService& badge() = 0;
   virtual UrlOpener& url_opener() = 0;
   virtual DeepLinkService& deep_links() = 0;
   virtual Status create_tray(TrayDescription description) = 0;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "base/result.h"
+#include "shell/badge.h"
 
 namespace zelvo::shell {
 
@@ -31,6 +32,16 @@ class NotificationService {
   // thread, when the service has accepted it or failed (or gave no answer in
   // time); the window stays responsive meanwhile.
   virtual void show(Notification notification, std::function<void(Status)> done) = 0;
+};
+
+// The application icon's badge. It belongs to the application, not to a
+// window: the desktop shows one badge on the application's icon.
+class BadgeService {
+ public:
+  virtual ~BadgeService() = default;
+  // Shows `badge` on the application icon. From any thread; the answer says
+  // whether the desktop took it.
+  virtual Status set(Badge badge) = 0;
 };
 
 class UrlOpener {

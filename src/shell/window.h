@@ -17,7 +17,6 @@
 #include <vector>
 
 #include "base/result.h"
-#include "shell/badge.h"
 #include "shell/geometry.h"
 #include "url/url.h"
 
@@ -161,10 +160,6 @@ class Window {
   virtual Status show_webview() = 0;
   virtual Status hide_webview() = 0;
   virtual Status navigate(const url::URL& url) = 0;
-
-  // The application icon's badge. The badge belongs to the application; the
-  // window is only the route to the shell.
-  virtual Status set_badge(Badge badge) = 0;
 };
 
 using WindowHandle = std::shared_ptr<Window>;

@@ -154,11 +154,12 @@ Status FakeWindow::navigate(const url::URL& url) {
   current_url = url.href();
   return {};
 }
-Status FakeWindow::set_badge(shell::Badge badge) {
+Status FakeBadge::set(shell::Badge badge) {
   std::string shown = "none";
   if (const auto* count = std::get_if<shell::BadgeCount>(&badge)) shown = "count " + std::to_string(count->count);
   if (std::holds_alternative<shell::BadgeMark>(badge)) shown = "mark";
-  if (call("set_badge", shown, false)) return failure("set_badge");
+  log_->add("badge: " + shown + (failure_text ? " (fails)" : ""));
+  if (failure_text) return make_error(*failure_text);
   return {};
 }
 
@@ -206,7 +207,7 @@ void FakeDeepLinks::deliver(const shell::LinkList& links) {
 }
 
 FakeApp::FakeApp(std::shared_ptr<shell::StateRegistry> state)
-    : shell::App(std::move(state)), notification_service(log_), opener(log_), deep_link_service(log_) {}
+    : shell::App(std::move(state)), notification_service(log_), badge_service(log_), opener(log_), deep_link_service(log_) {}
 
 std::shared_ptr<FakeWindow> FakeApp::add_window(std::string label) {
   auto window = std::make_shared<FakeWindow>(label, log_);

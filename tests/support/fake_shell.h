@@ -92,9 +92,6 @@ class FakeWindow : public shell::Window {
   Status hide_webview() override;
   Status navigate(const url::URL& url) override;
 
-  // Writes "set_badge none", "set_badge count <n>" or "set_badge mark".
-  Status set_badge(shell::Badge badge) override;
-
  private:
   // Writes the line and answers whether the operation is to fail.
   bool call(std::string_view operation, std::string_view detail, bool query);
@@ -125,6 +122,18 @@ class FakeNotifications : public shell::NotificationService {
  private:
   std::shared_ptr<CallLog> log_;
   std::vector<std::function<void(Status)>> pending_;
+};
+
+class FakeBadge : public shell::BadgeService {
+ public:
+  explicit FakeBadge(std::shared_ptr<CallLog> log) : log_(std::move(log)) {}
+  std::optional<std::string> failure_text;  // set: every change fails with it
+
+  // Writes "badge: none", "badge: count <n>" or "badge: mark".
+  Status set(shell::Badge badge) override;
+
+ private:
+  std::shared_ptr<CallLog> log_;
 };
 
 class FakeUrlOpener : public shell::UrlOpener {
@@ -193,12 +202,14 @@ class FakeApp : public shell::App {
   shell::RunEventHandler run_handler;
 
   FakeNotifications notification_service;
+  FakeBadge badge_service;
   FakeUrlOpener opener;
   FakeDeepLinks deep_link_service;
 
   shell::WindowHandle get_window(std::string_view label) override;
   Result<shell::WindowHandle> create_window(shell::WindowDescription description) override;
   shell::NotificationService& notifications() override { return notification_service; }
+  shell::BadgeService& badge() override { return badge_service; }
   shell::UrlOpener& url_opener() override { return opener; }
   shell::DeepLinkService& deep_links() override { return deep_link_service; }
   Status create_tray(shell::TrayDescription description) override;

@@ -17,7 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/glib/signal_connection.h"
 
 namespace zelvo::testing {

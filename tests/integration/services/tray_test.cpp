@@ -11,7 +11,7 @@
 
 #include "fake_shell.h"
 #include "peer_process.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "test_session.h"
 
 namespace zelvo::shell::gtk {

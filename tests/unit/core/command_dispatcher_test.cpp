@@ -60,15 +60,15 @@ struct BadgeCase {
 
 TEST_F(DispatcherTest, SetBadge) {
   const BadgeCase cases[] = {
-      {R"({"count": 1})", {"main: set_badge count 1"}, kNull},
-      {R"({"count": 12})", {"main: set_badge count 12"}, kNull},
-      {R"({"count": 100000})", {"main: set_badge count 100000"}, kNull},
-      {R"({"count": 9223372036854775807})", {"main: set_badge count 9223372036854775807"}, kNull},
-      {R"({"count": 0})", {"main: set_badge none"}, kNull},
-      {R"({"count": -5})", {"main: set_badge none"}, kNull},
-      {R"({"count": -9223372036854775808})", {"main: set_badge none"}, kNull},
-      {R"({"count": null})", {"main: set_badge mark"}, kNull},
-      {R"({})", {"main: set_badge mark"}, kNull},
+      {R"({"count": 1})", {"badge: count 1"}, kNull},
+      {R"({"count": 12})", {"badge: count 12"}, kNull},
+      {R"({"count": 100000})", {"badge: count 100000"}, kNull},
+      {R"({"count": 9223372036854775807})", {"badge: count 9223372036854775807"}, kNull},
+      {R"({"count": 0})", {"badge: none"}, kNull},
+      {R"({"count": -5})", {"badge: none"}, kNull},
+      {R"({"count": -9223372036854775808})", {"badge: none"}, kNull},
+      {R"({"count": null})", {"badge: mark"}, kNull},
+      {R"({})", {"badge: mark"}, kNull},
       {R"({"count": 1.5})", {}, {false, ""}},
       {R"({"count": "12"})", {}, {false, ""}},
       {R"({"count": true})", {}, {false, ""}},
@@ -94,20 +94,20 @@ TEST_F(DispatcherTest, SetBadgeSequenceThreeNullZero) {
     EXPECT_EQ(call_command(app, "set_badge", json(arguments))->answers, std::vector<PageAnswer>{kNull});
   }
   EXPECT_EQ(app.log()->commands(),
-            (Lines{"main: set_badge count 3", "main: set_badge mark", "main: set_badge none"}));
+            (Lines{"badge: count 3", "badge: mark", "badge: none"}));
 }
 
 TEST_F(DispatcherTest, SetBadgePassesTheShellsErrorOn) {
-  app.window("main")->fail("set_badge");
+  app.badge_service.failure_text = "the dock is gone";
   auto outcome = call_command(app, "set_badge", json(R"({"count": 2})"));
   EXPECT_TRUE(outcome->handled);
-  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{rejected("\"window `main`: set_badge failed\"")});
+  EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{rejected("\"the dock is gone\"")});
 }
 
-TEST_F(DispatcherTest, SetBadgeGoesThroughTheCallingWindow) {
+TEST_F(DispatcherTest, SetBadgeFromEitherWindowSetsTheApplicationsBadge) {
   auto outcome = call_command(app, "set_badge", json(R"({"count": 2})"), "backoffice");
   EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{kNull});
-  EXPECT_EQ(app.log()->commands(), Lines{"backoffice: set_badge count 2"});
+  EXPECT_EQ(app.log()->commands(), Lines{"badge: count 2"});
 }
 
 TEST_F(DispatcherTest, SetBadgeWithoutAWindowIsRefused) {

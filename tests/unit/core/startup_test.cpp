@@ -301,7 +301,7 @@ TEST(StartupTest, CommandsReachTheDispatcherWithTheApplicationTheShellPasses) {
                            shell::Responder([&](bool ok, std::string json) { answers.emplace_back(ok, json); })};
     app.log()->take();
     EXPECT_TRUE(builder.command_handler(app, call));
-    EXPECT_THAT(app.log()->take_commands(), ElementsAre("main: set_badge count 4"));
+    EXPECT_THAT(app.log()->take_commands(), ElementsAre("badge: count 4"));
     EXPECT_THAT(answers, ElementsAre(std::pair<bool, std::string>{true, "null"}));
 
     shell::Invocation unknown{"shell:nothing", shell::JsonArguments{"{}"}, app.get_window("main"), {}};

@@ -12,9 +12,10 @@
 #include "shell/invoke/command_timing.h"
 #include "shell/gtk/downloads/download_tracker.h"
 #include "shell/gtk/desktop/file_manager.h"
-#include "shell/gtk/desktop/launcher_badge.h"
+#include "shell/gtk/desktop/badge_service.h"
 #include "shell/gtk/desktop/tray.h"
 #include "shell/gtk/desktop/tray_host_watch.h"
+#include "shell/gtk/glib/gdk_handles.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell/gtk/window/window_state_store.h"
 #include "shell/desktop/launch_arguments.h"
@@ -65,7 +66,7 @@ ShellApp::ShellApp(AppParts parts)
       url_opener_(std::move(parts.url_opener)),
       window_state_(std::move(parts.window_state)),
       badge_(std::move(parts.badge)),
-      badge_pace_(kBadgeBurst, kBadgeInterval, std::chrono::steady_clock::now()),
+      folders_(std::move(parts.folders)),
       deep_links_(config_.deep_link_schemes),
       tasks_(std::make_unique<TaskRuntime>()) {
   if (command_timing_asked()) command_timing::turn_on();
@@ -92,8 +93,7 @@ ShellApp::~ShellApp() {
   main_thread_->finalize_leftovers();
   downloads_.reset();
   // The last badge a page set is shown even when its turn had not come.
-  badge_timer_.cancel();
-  if (auto held = badge_pace_.take_held(); held && badge_) (void)badge_->set(*held);
+  badge_.reset();
   destroy_windows();
   connections_.clear();
 }
@@ -129,6 +129,8 @@ Result<WindowHandle> ShellApp::create_window_here(WindowDescription description)
 
 NotificationService& ShellApp::notifications() { return *notifications_; }
 
+BadgeService& ShellApp::badge() { return *badge_; }
+
 UrlOpener& ShellApp::url_opener() { return *url_opener_; }
 
 Status ShellApp::create_tray(TrayDescription description) {
@@ -136,7 +138,9 @@ Status ShellApp::create_tray(TrayDescription description) {
       [this, description = std::move(description)]() mutable -> Status {
         // The application's installed icon stands in when the tray's own
         // icon file cannot be written.
-        TrayIconOptions options{.session_bus = session_bus_.get(), .fallback_icon_name = config_.identifier};
+        TrayIconOptions options{.session_bus = session_bus_.get(),
+                                .fallback_icon_name = config_.identifier,
+                                .runtime_folder = folders_.runtime};
         Status created = create_app_indicator(*this, std::move(description), options);
         if (created) tray_created_ = true;
         return created;
@@ -158,31 +162,6 @@ void ShellApp::exit(int code) {
   main_thread_->post([this, code] { request_exit(code); });
 }
 
-Status ShellApp::set_badge(Badge badge) {
-  if (!badge_) return make_error("the launcher badge is not available");
-  const auto now = std::chrono::steady_clock::now();
-  auto offer = badge_pace_.offer(std::move(badge), now);
-  if (offer.wake_at) wake_badge_at(*offer.wake_at);
-  if (offer.send_now) return badge_->set(*offer.send_now);
-  // Held back: it goes out with the next signal, and a failure then has no
-  // caller left to tell; the next change tries again.
-  return {};
-}
-
-void ShellApp::wake_badge_at(std::chrono::steady_clock::time_point at) {
-  auto delay = std::chrono::ceil<std::chrono::milliseconds>(at - std::chrono::steady_clock::now());
-  badge_timer_.start(std::max(delay, std::chrono::milliseconds(0)), [this] { send_held_badge(); });
-}
-
-void ShellApp::send_held_badge() {
-  const auto now = std::chrono::steady_clock::now();
-  if (auto due = badge_pace_.due(now)) {
-    if (badge_) (void)badge_->set(*due);
-    return;
-  }
-  if (badge_pace_.held()) wake_badge_at(badge_pace_.wake_at(now));
-}
-
 // --- run loop -------------------------------------------------------------------
 
 int ShellApp::run(RunEventHandler handler) {
@@ -192,7 +171,7 @@ int ShellApp::run(RunEventHandler handler) {
   connections_.emplace_back(application, "activate", G_CALLBACK(&ShellApp::on_activate), this);
   connections_.emplace_back(application, "open", G_CALLBACK(&ShellApp::on_open), this);
   for (int signal : {SIGTERM, SIGINT, SIGHUP})
-    signal_sources_.push_back(g_unix_signal_add(signal, &ShellApp::on_unix_signal, this));
+    signal_sources_.emplace_back(g_unix_signal_add(signal, &ShellApp::on_unix_signal, this));
 
   // GApplication would refuse an option it does not know (and a second
   // launch would then never reach the running copy); only the URIs are its.
@@ -201,15 +180,14 @@ int ShellApp::run(RunEventHandler handler) {
   for (auto& argument : arguments) argv.push_back(argument.data());
   argv.push_back(nullptr);
   auto last_tick = std::chrono::steady_clock::now();
-  const guint ticker = command_timing::on() ? g_timeout_add(kLoopTickMs, &on_loop_tick, &last_tick) : 0;
+  SourceId ticker(command_timing::on() ? g_timeout_add(kLoopTickMs, &on_loop_tick, &last_tick) : 0);
   const int status = g_application_run(application, static_cast<int>(argv.size() - 1), argv.data());
-  if (ticker != 0) {
-    g_source_remove(ticker);
+  if (ticker) {
+    ticker.reset();
     std::fprintf(stderr, "zelvo command timing: %s\n", command_timing::summary().c_str());
     std::fflush(stderr);
   }
 
-  for (guint source : signal_sources_) g_source_remove(source);
   signal_sources_.clear();
   const int exit_code = run_state_.end(status);
 
@@ -246,8 +224,13 @@ void ShellApp::on_startup(GApplication* application, gpointer self) {
   if (app->default_icon_) gtk_window_set_default_icon(app->default_icon_.get());
   // Downloads in progress are kept in the application's private cache
   // folder until they are complete.
-  const auto staging = std::filesystem::path(g_get_user_cache_dir()) / app->config_.identifier / "downloads";
-  app->downloads_ = std::make_unique<DownloadTracker>(*app, app->web_context_.get(), staging, app->file_manager_);
+  app->downloads_ = std::make_unique<DownloadTracker>(
+      app->web_context_.get(), app->folders_.download_staging,
+      [app](WebKitWebView* view) -> std::shared_ptr<DownloadSink> {
+        auto window = app->window_for_view(view);
+        return window ? window->download_sink() : nullptr;
+      },
+      *app->url_opener_, app->file_manager_);
 }
 
 void ShellApp::on_activate(GApplication*, gpointer self) {
@@ -289,10 +272,7 @@ void ShellApp::request_exit(int code) {
   // Window-system events already sent (a move, a resize, a maximize) are
   // handled before the loop ends, so that the state saved at exit is the one
   // on screen even when painting kept the main thread busy until now.
-  while (GdkEvent* event = gdk_event_get()) {
-    gtk_main_do_event(event);
-    gdk_event_free(event);
-  }
+  while (EventPtr event{gdk_event_get()}) gtk_main_do_event(event.get());
   run_state_.request_exit(code);
   g_application_quit(G_APPLICATION(application_.get()));
 }

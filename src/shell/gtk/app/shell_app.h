@@ -25,7 +25,7 @@
 #include "shell/gtk/app/main_thread.h"
 #include "shell/gtk/glib/signal_connection.h"
 #include "shell/gtk/glib/source.h"
-#include "shell/support/latest_value_throttle.h"
+#include "shell/support/app_folders.h"
 #include "shell/support/run_state.h"
 #include "shell/support/task_runtime.h"
 
@@ -34,7 +34,7 @@ namespace zelvo::shell::gtk {
 class WebWindow;
 class DownloadTracker;
 class FileManager;
-class LauncherBadge;
+class LauncherBadgeService;
 class TrayHostWatch;
 class WindowStateStore;
 
@@ -57,7 +57,8 @@ struct AppParts {
   std::unique_ptr<NotificationService> notifications;
   std::unique_ptr<UrlOpener> url_opener;
   std::unique_ptr<WindowStateStore> window_state;
-  std::unique_ptr<LauncherBadge> badge;
+  std::unique_ptr<LauncherBadgeService> badge;
+  AppFolders folders;
 };
 
 class ShellApp final : public shell::App {
@@ -69,6 +70,7 @@ class ShellApp final : public shell::App {
   WindowHandle get_window(std::string_view label) override;
   Result<WindowHandle> create_window(WindowDescription description) override;
   NotificationService& notifications() override;
+  BadgeService& badge() override;
   UrlOpener& url_opener() override;
   DeepLinkService& deep_links() override { return deep_links_; }
   Status create_tray(TrayDescription description) override;
@@ -96,13 +98,6 @@ class ShellApp final : public shell::App {
   // The windows whose pages the engine gives `content` (see
   // WebWindow::page_content()).
   std::vector<std::shared_ptr<WebWindow>> windows_with_page_content(WebKitUserContentManager* content) const;
-  // Paced: a few updates go out at once, then at most one per
-  // kBadgeInterval, the latest value winning; a value held back goes out
-  // when its turn comes, or at the latest when the application ends.
-  Status set_badge(Badge badge);
-
-  static constexpr std::size_t kBadgeBurst = 4;
-  static constexpr std::chrono::milliseconds kBadgeInterval{16};
 
  private:
   static void on_startup(GApplication* application, gpointer self);
@@ -113,8 +108,6 @@ class ShellApp final : public shell::App {
   Result<WindowHandle> create_window_here(WindowDescription description);
   void request_exit(int code);
   void destroy_windows();
-  void send_held_badge();
-  void wake_badge_at(std::chrono::steady_clock::time_point at);
 
   Config config_;
   std::vector<std::string> arguments_;
@@ -136,10 +129,9 @@ class ShellApp final : public shell::App {
   std::unique_ptr<NotificationService> notifications_;
   std::unique_ptr<UrlOpener> url_opener_;
   std::unique_ptr<WindowStateStore> window_state_;
-  std::unique_ptr<LauncherBadge> badge_;
-  LatestValueThrottle<Badge> badge_pace_;
+  std::unique_ptr<LauncherBadgeService> badge_;
+  AppFolders folders_;
   AccessVerdicts access_verdicts_;
-  OneShotTimer badge_timer_;
   std::shared_ptr<FileManager> file_manager_;
   GObjectPtr<GDBusConnection> session_bus_;
   std::unique_ptr<TrayHostWatch> tray_host_;
@@ -150,7 +142,7 @@ class ShellApp final : public shell::App {
 
   std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
   std::vector<SignalConnection> connections_;
-  std::vector<guint> signal_sources_;
+  std::vector<SourceId> signal_sources_;
   std::string launch_cwd_;
   bool held_ = false;
   bool closing_ = false;  // windows go away with the application: no events

@@ -9,10 +9,11 @@
 
 #include "shell/gtk/desktop/application_icon.h"
 #include "shell/gtk/gtk_shell.h"
-#include "shell/gtk/desktop/launcher_badge.h"
+#include "shell/gtk/desktop/badge_service.h"
 #include "shell/gtk/desktop/notification_service.h"
 #include "shell/gtk/app/shell_app.h"
 #include "shell/gtk/desktop/url_opener.h"
+#include "shell/gtk/app/user_folders.h"
 #include "shell/gtk/window/window_state_store.h"
 #include "shell/support/private_folder.h"
 
@@ -20,22 +21,14 @@ namespace zelvo::shell::gtk {
 
 namespace {
 
-struct BytesUnref {
-  void operator()(GBytes* bytes) const { g_bytes_unref(bytes); }
-};
-
 Result<GObjectPtr<GdkPixbuf>> make_icon(std::string_view rgba, int size) {
   if (rgba.empty() && size == 0) return GObjectPtr<GdkPixbuf>();
   if (size <= 0 || rgba.size() != static_cast<size_t>(size) * static_cast<size_t>(size) * 4)
     return make_error("the default window icon is not " + std::to_string(size) + "x" + std::to_string(size) +
                       " RGBA pixels");
-  std::unique_ptr<GBytes, BytesUnref> bytes(g_bytes_new(rgba.data(), rgba.size()));
+  BytesPtr bytes(g_bytes_new(rgba.data(), rgba.size()));
   return GObjectPtr<GdkPixbuf>(
       gdk_pixbuf_new_from_bytes(bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, size, size, size * 4));
-}
-
-std::string user_folder(const char* base, const std::string& identifier) {
-  return (std::filesystem::path(base) / identifier).string();
 }
 
 }  // namespace
@@ -102,10 +95,9 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
   // before the engine or a service writes anything into them. A folder that
   // cannot be made private is left to the engine, which reports its own
   // errors; start-up goes on.
-  const std::string data_dir = user_folder(g_get_user_data_dir(), config.identifier);
-  const std::string cache_dir = user_folder(g_get_user_cache_dir(), config.identifier);
-  const std::string config_dir = user_folder(g_get_user_config_dir(), config.identifier);
-  for (const auto& folder : {data_dir, cache_dir, config_dir}) (void)make_private_folder(folder);
+  parts.folders = app_folders(user_base_folders(), config.identifier);
+  for (const auto& folder : {parts.folders.data, parts.folders.cache, parts.folders.config})
+    (void)make_private_folder(folder);
 
   const bool single_instance = std::ranges::find(services_, Service::SingleInstance) != services_.end();
   for (Service service : services_) {
@@ -118,9 +110,7 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
         break;
       case Service::WindowState:
         parts.window_state = std::make_unique<WindowStateStore>(
-            // The per-user configuration folder named after the application.
-            std::filesystem::path(user_folder(g_get_user_config_dir(), config.identifier)) / window_state_.file_name,
-            window_state_.filter);
+            parts.folders.config / window_state_.file_name, window_state_.filter);
         parts.window_state->load();
         break;
       case Service::UrlOpener:
@@ -133,7 +123,8 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
         break;
     }
   }
-  parts.badge = std::make_unique<LauncherBadge>(session_bus.get(), config.identifier + ".desktop");
+  parts.badge = std::make_unique<LauncherBadgeService>(
+      parts.main_thread, std::make_unique<LauncherBadge>(session_bus.get(), config.identifier + ".desktop"));
   parts.session_bus = session_bus;
 
   // Only a registered single-instance service makes the application unique;
@@ -145,7 +136,7 @@ Result<std::unique_ptr<App>> ShellBuilder::build(Config config) {
 
   // The web engine keeps its data in the application's own XDG folders.
   parts.data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
-      "base-data-directory", data_dir.c_str(), "base-cache-directory", cache_dir.c_str(), nullptr));
+      "base-data-directory", parts.folders.data.c_str(), "base-cache-directory", parts.folders.cache.c_str(), nullptr));
   parts.web_context =
       GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(parts.data_manager.get()));
   if (!parts.web_context) return make_error("the web engine could not be started");

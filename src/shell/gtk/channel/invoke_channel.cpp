@@ -9,6 +9,7 @@
 #include "shell/gtk/channel/script_message_reply.h"
 #include "shell/gtk/app/shell_app.h"
 #include "shell/gtk/window/web_window.h"
+#include "shell/gtk/page/user_scripts.h"
 #include "shell/invoke/command_timing.h"
 #include "shell/invoke/invoke_limits.h"
 #include "shell/invoke/invoke_token.h"
@@ -19,21 +20,8 @@ namespace zelvo::shell::gtk {
 
 InvokeChannel::InvokeChannel(ShellApp& app, WebWindow& window, WebKitUserContentManager* content)
     : app_(app), window_(window), content_(content) {
-  // User scripts are boxed values, not GObjects: each is added and released
-  // at once, the content manager keeps its own reference.
-  auto add = [content](std::string_view source, const char* world) {
-    std::string text(source);
-    WebKitUserScript* script =
-        world ? webkit_user_script_new_for_world(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                 WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world, nullptr,
-                                                 nullptr)
-              : webkit_user_script_new(text.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
-  };
-  add(scripts::shell_relay_script, kShellScriptWorld);
-  add(scripts::shell_bridge_script, nullptr);
+  add_user_script(content, scripts::shell_relay_script, ScriptFrames::TopOnly, kShellScriptWorld);
+  add_user_script(content, scripts::shell_bridge_script, ScriptFrames::TopOnly);
 
   webkit_user_content_manager_register_script_message_handler_with_reply(content, kInvokeHandlerName,
                                                                          kShellScriptWorld);

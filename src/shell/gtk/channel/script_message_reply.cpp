@@ -39,7 +39,7 @@ std::shared_ptr<ScriptReply> make_script_reply(std::shared_ptr<MainThread> main_
                                                WebKitScriptMessageReply* reply, std::string command) {
   auto end = std::make_shared<PageEnd>();
   end->context = GObjectPtr<JSCContext>::ref(context);
-  end->reply.reset(webkit_script_message_reply_ref(reply));
+  end->reply = ScriptMessageReplyPtr::ref(reply);
   return std::make_shared<ScriptReply>(
       std::move(command), [main_thread = std::move(main_thread), end](bool ok, std::string payload) {
         main_thread->post([end, ok, payload = std::move(payload)] {

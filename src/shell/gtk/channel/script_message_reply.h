@@ -10,14 +10,10 @@
 #include <string>
 
 #include "shell/gtk/app/main_thread.h"
+#include "shell/gtk/glib/webkit_handles.h"
 #include "shell/invoke/script_reply.h"
 
 namespace zelvo::shell::gtk {
-
-struct ScriptMessageReplyUnref {
-  void operator()(WebKitScriptMessageReply* reply) const { webkit_script_message_reply_unref(reply); }
-};
-using ScriptMessageReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ScriptMessageReplyUnref>;
 
 inline constexpr const char* kNotJsonAnswerMessage = "the command answered with a value that is not JSON";
 

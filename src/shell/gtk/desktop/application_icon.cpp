@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "shell/gtk/glib/file_uri.h"
 #include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
@@ -44,11 +45,6 @@ fs::path icon_beside_launcher() {
   if (error) return {};
   const fs::path icon = (launcher.parent_path() / ZELVO_ICON_FROM_LAUNCHER).lexically_normal();
   return fs::is_regular_file(icon, error) ? icon : fs::path();
-}
-
-std::string file_uri(const fs::path& path) {
-  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-  return uri ? uri.str() : std::string();
 }
 
 }  // namespace

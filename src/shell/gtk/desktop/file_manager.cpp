@@ -4,6 +4,8 @@
 #include <string>
 #include <utility>
 
+#include "shell/gtk/glib/file_uri.h"
+
 namespace zelvo::shell::gtk {
 
 namespace {
@@ -11,16 +13,6 @@ namespace {
 constexpr const char* kBusName = "org.freedesktop.FileManager1";
 constexpr const char* kObjectPath = "/org/freedesktop/FileManager1";
 constexpr const char* kInterface = "org.freedesktop.FileManager1";
-
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
-
-std::string file_uri(const std::filesystem::path& path) {
-  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-  return uri.str();
-}
 
 }  // namespace
 

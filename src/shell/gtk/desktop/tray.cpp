@@ -78,7 +78,9 @@ void remember_icon_file(const std::string& file) {
 // that is the same every run: a run that ends without clean-up leaves a file
 // that the next run replaces. The file is replaced atomically (a temporary
 // file renamed over it), so a panel never reads a half-written icon.
-std::string icon_folder(const std::string& id) { return std::string(g_get_user_runtime_dir()) + "/" + id + "-tray"; }
+std::string icon_folder(const std::filesystem::path& runtime_folder, const std::string& id) {
+  return (runtime_folder / (id + "-tray")).string();
+}
 
 Status write_icon(const std::string& folder, const std::string& file_name, std::string_view content) {
   if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) {
@@ -160,12 +162,12 @@ GType indicator_type() {
 
 // What app_indicator_new does, for the subclass: the category goes by its nick.
 GObjectPtr<AppIndicator> new_indicator(const std::string& id, const std::string& icon_name) {
-  auto* categories = static_cast<GEnumClass*>(g_type_class_ref(APP_INDICATOR_TYPE_INDICATOR_CATEGORY));
-  GEnumValue* category = g_enum_get_value(categories, APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
+  TypeClassPtr categories(static_cast<GTypeClass*>(g_type_class_ref(APP_INDICATOR_TYPE_INDICATOR_CATEGORY)));
+  GEnumValue* category =
+      g_enum_get_value(G_ENUM_CLASS(categories.get()), APP_INDICATOR_CATEGORY_APPLICATION_STATUS);
   GObjectPtr<AppIndicator> indicator(APP_INDICATOR(g_object_new(indicator_type(), "id", id.c_str(), "category",
                                                                 category ? category->value_nick : nullptr,
                                                                 "icon-name", icon_name.c_str(), nullptr)));
-  g_type_class_unref(categories);
   return indicator;
 }
 
@@ -227,7 +229,7 @@ Status create_app_indicator(shell::App& app, shell::TrayDescription description,
   auto live = std::make_unique<LiveIndicator>();
   live->id = description.id;
   live->title = description.tooltip;
-  live->folder = icon_folder(description.id);
+  live->folder = icon_folder(options.runtime_folder, description.id);
 
   Result<std::string> icon_name = make_error("no icon");
   if (description.template_image) {

@@ -5,10 +5,12 @@
 
 #include <gio/gio.h>
 
+#include <filesystem>
 #include <string>
 
 #include "base/result.h"
 #include "shell/app.h"
+#include "shell/gtk/app/user_folders.h"
 #include "shell/services.h"
 
 namespace zelvo::shell::gtk {
@@ -19,6 +21,8 @@ struct TrayIconOptions {
   // A themed icon (the application's own) for when no icon file can be
   // written; empty: creation fails then.
   std::string fallback_icon_name;
+  // The user's runtime folder, where the icon files are written.
+  std::filesystem::path runtime_folder = user_base_folders().runtime;
 };
 
 // Creates the indicator, with the description's menu in order, its title as

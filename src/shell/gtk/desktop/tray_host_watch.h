@@ -16,8 +16,9 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
-#include "shell/gtk/glib/handle.h"
+#include "shell/gtk/glib/bus_value_watch.h"
 
 namespace zelvo::shell::gtk {
 
@@ -37,23 +38,11 @@ class TrayHostWatch {
   bool host_present() const { return host_present_.load(); }
 
  private:
-  void read_property();
   void set_present(bool present);
-  void subscribe(const char* interface, const char* signal);
-  static void on_watcher_appeared(GDBusConnection* bus, const gchar* name, const gchar* owner, gpointer self);
-  static void on_watcher_vanished(GDBusConnection* bus, const gchar* name, gpointer self);
-  static void on_watcher_signal(GDBusConnection* bus, const gchar* sender, const gchar* path, const gchar* interface,
-                                const gchar* signal, GVariant* parameters, gpointer self);
-  static void on_property_read(GObject* bus, GAsyncResult* result, gpointer self);
 
-  GObjectPtr<GDBusConnection> bus_;
   std::function<void(bool)> on_change_;
   std::atomic<bool> host_present_{false};
-  bool watcher_owned_ = false;
-  guint name_watch_ = 0;
-  guint subscriptions_[3] = {0, 0, 0};
-  int subscription_count_ = 0;
-  GObjectPtr<GCancellable> reads_;
+  std::optional<BusValueWatch> property_;
 };
 
 }  // namespace zelvo::shell::gtk

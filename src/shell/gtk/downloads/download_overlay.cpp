@@ -154,10 +154,8 @@ DownloadOverlay::~DownloadOverlay() {
 }
 
 void DownloadOverlay::stop() {
-  if (refresh_source_) g_source_remove(refresh_source_);
-  if (fade_source_) g_source_remove(fade_source_);
-  refresh_source_ = 0;
-  fade_source_ = 0;
+  refresh_timer_.stop();
+  fade_timer_.stop();
   position_.disconnect();
   destroyed_.disconnect();
   entries_.clear();
@@ -305,8 +303,11 @@ void DownloadOverlay::refresh() {
       start_fading = true;
     }
   }
-  if (start_fading && fade_source_ == 0)
-    fade_source_ = g_timeout_add(static_cast<guint>(kFadeStepInterval.count()), &DownloadOverlay::on_fade_step, this);
+  if (start_fading && !fade_timer_.running()) {
+    fade_timer_.start(kFadeStepInterval, [this] {
+      if (!fade()) fade_timer_.stop();
+    });
+  }
 }
 
 bool DownloadOverlay::fade() {
@@ -326,26 +327,14 @@ bool DownloadOverlay::fade() {
   return any_fading;
 }
 
-gboolean DownloadOverlay::on_refresh(gpointer self) {
-  auto* overlay = static_cast<DownloadOverlay*>(self);
-  if (overlay->entries_.empty()) {
-    overlay->refresh_source_ = 0;
-    return G_SOURCE_REMOVE;
-  }
-  overlay->refresh();
-  return G_SOURCE_CONTINUE;
-}
-
-gboolean DownloadOverlay::on_fade_step(gpointer self) {
-  auto* overlay = static_cast<DownloadOverlay*>(self);
-  if (overlay->fade()) return G_SOURCE_CONTINUE;
-  overlay->fade_source_ = 0;
-  return G_SOURCE_REMOVE;
-}
-
 void DownloadOverlay::start_refreshing() {
-  if (refresh_source_ == 0)
-    refresh_source_ = g_timeout_add(static_cast<guint>(kRefreshInterval.count()), &DownloadOverlay::on_refresh, this);
+  if (refresh_timer_.running()) return;
+  refresh_timer_.start(kRefreshInterval, [this] {
+    if (entries_.empty())
+      refresh_timer_.stop();
+    else
+      refresh();
+  });
 }
 
 void DownloadOverlay::update_visibility() {

@@ -24,6 +24,7 @@
 
 #include "shell/gtk/glib/handle.h"
 #include "shell/gtk/glib/signal_connection.h"
+#include "shell/gtk/glib/source.h"
 
 namespace zelvo::shell::gtk {
 
@@ -71,8 +72,6 @@ class DownloadOverlay {
 
   static gboolean on_child_position(GtkOverlay* overlay, GtkWidget* widget, GdkRectangle* allocation,
                                     gpointer self);
-  static gboolean on_refresh(gpointer self);
-  static gboolean on_fade_step(gpointer self);
   static void on_destroy(GtkWidget* widget, gpointer self);
 
   void stop();
@@ -92,8 +91,8 @@ class DownloadOverlay {
   bool gone_ = false;  // the widgets went with the window
   std::map<EntryId, std::unique_ptr<Entry>> entries_;
   EntryId next_id_ = 1;
-  guint refresh_source_ = 0;
-  guint fade_source_ = 0;
+  RepeatingTimer refresh_timer_;
+  RepeatingTimer fade_timer_;
 };
 
 }  // namespace zelvo::shell::gtk

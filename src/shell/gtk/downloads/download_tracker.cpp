@@ -9,19 +9,19 @@
 #include <vector>
 
 #include "shell/downloads/download_staging.h"
-#include "shell/gtk/downloads/download_overlay.h"
+#include "shell/gtk/app/user_folders.h"
 #include "shell/gtk/desktop/file_manager.h"
-#include "shell/gtk/app/shell_app.h"
-#include "shell/gtk/page/web_view_hooks.h"
-#include "shell/gtk/window/web_window.h"
+#include "shell/gtk/downloads/download_overlay.h"
+#include "shell/gtk/downloads/download_sink.h"
+#include "shell/gtk/glib/file_uri.h"
 
 namespace zelvo::shell::gtk {
 
 struct DownloadTracker::Download {
   GObjectPtr<WebKitDownload> download;
-  std::shared_ptr<WebWindow> window;
+  std::shared_ptr<DownloadSink> sink;            // the window its page started in
   std::string source_url;
-  WebViewHooks::Start start;                      // who started it
+  DownloadStart start;                            // who started it
   std::string name;                               // the cleaned suggested name
   std::optional<std::filesystem::path> reserved;  // its place in Downloads, held while it runs
   std::filesystem::path staging;                  // its private folder; empty until chosen
@@ -42,27 +42,13 @@ DownloadOverlay::Progress progress_of(WebKitDownload* download) {
   return progress;
 }
 
-std::string file_uri(const std::filesystem::path& path) {
-  GCharPtr uri(g_filename_to_uri(path.c_str(), nullptr, nullptr));
-  return uri.str();
-}
-
 }  // namespace
 
-std::filesystem::path downloads_folder() {
-  std::filesystem::path folder;
-  if (const char* special = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD); special && *special)
-    folder = special;
-  else
-    folder = std::filesystem::path(g_get_home_dir()) / "Downloads";
-  g_mkdir_with_parents(folder.c_str(), 0755);
-  return folder;
-}
-
-DownloadTracker::DownloadTracker(ShellApp& app, WebKitWebContext* context, std::filesystem::path staging_root,
-                                 std::weak_ptr<FileManager> file_manager)
-    : app_(app),
-      staging_root_(std::move(staging_root)),
+DownloadTracker::DownloadTracker(WebKitWebContext* context, std::filesystem::path staging_root, SinkLookup sinks,
+                                 UrlOpener& opener, std::weak_ptr<FileManager> file_manager)
+    : staging_root_(std::move(staging_root)),
+      sinks_(std::move(sinks)),
+      opener_(opener),
       file_manager_(std::move(file_manager)),
       started_(context, "download-started", G_CALLBACK(&DownloadTracker::on_started), this) {
   remove_abandoned_staging_folders(staging_root_);
@@ -78,26 +64,26 @@ DownloadTracker::~DownloadTracker() {
     entry->connections.clear();
     webkit_download_cancel(download);
     if (!entry->staging.empty()) remove_staging_folder(entry->staging);
-    if (DownloadOverlay* overlay = entry->window->download_overlay(); overlay && entry->entry != 0)
+    if (DownloadOverlay* overlay = entry->sink->download_overlay(); overlay && entry->entry != 0)
       overlay->remove(entry->entry);
   }
 }
 
 void DownloadTracker::on_started(WebKitWebContext*, WebKitDownload* download, gpointer self) {
   auto* tracker = static_cast<DownloadTracker*>(self);
-  auto window = tracker->app_.window_for_view(webkit_download_get_web_view(download));
-  if (!window || !window->description().on_download) {
+  auto sink = tracker->sinks_(webkit_download_get_web_view(download));
+  if (!sink) {
     webkit_download_cancel(download);
     return;
   }
   auto entry = std::make_unique<Download>();
   entry->download = GObjectPtr<WebKitDownload>::ref(download);
-  entry->window = std::move(window);
+  entry->sink = std::move(sink);
   WebKitURIRequest* request = webkit_download_get_request(download);
   if (request)
     if (const char* uri = webkit_uri_request_get_uri(request)) entry->source_url = uri;
   // Judged now, while the page that started it is still the window's page.
-  if (const WebViewHooks* hooks = entry->window->hooks()) entry->start = hooks->start_of_download(request);
+  entry->start = entry->sink->download_start(request);
   entry->connections.emplace_back(download, "decide-destination",
                                   G_CALLBACK(&DownloadTracker::on_decide_destination), self);
   entry->connections.emplace_back(download, "failed", G_CALLBACK(&DownloadTracker::on_failed), self);
@@ -119,7 +105,7 @@ gboolean DownloadTracker::on_decide_destination(WebKitDownload* download, gchar*
   entry.reserved = tracker->reservations_.reserve(downloads_folder(), entry.name, download_path_taken);
   DownloadRequested requested{entry.source_url, entry.reserved->string(), entry.start.initiator,
                               entry.start.activation};
-  if (!entry.window->description().on_download(*entry.window, DownloadEvent{requested})) {
+  if (!entry.sink->download_event(DownloadEvent{requested})) {
     // Cancelling may end the download at once: the entry is not used after.
     tracker->abandon(entry);
     return TRUE;
@@ -133,7 +119,7 @@ gboolean DownloadTracker::on_decide_destination(WebKitDownload* download, gchar*
   const std::filesystem::path staged = entry.staging / entry.reserved->filename();
   webkit_download_set_destination(download, staged.c_str());
 
-  if (DownloadOverlay* overlay = entry.window->download_overlay()) {
+  if (DownloadOverlay* overlay = entry.sink->download_overlay()) {
     entry.entry = overlay->add(
         entry.reserved->filename().string(),
         [tracked = GObjectPtr<WebKitDownload>::ref(download)] { return progress_of(tracked.get()); },
@@ -187,14 +173,14 @@ void DownloadTracker::on_finished(WebKitDownload* download, gpointer self) {
       if (auto manager = file_manager.lock()) manager->show_item(file);
     };
   }
-  if (DownloadOverlay* overlay = entry->window->download_overlay(); overlay && entry->entry != 0) {
+  if (DownloadOverlay* overlay = entry->sink->download_overlay(); overlay && entry->entry != 0) {
     if (saved) {
       std::error_code error;
       uint64_t size = std::filesystem::file_size(*saved, error);
       if (error) size = webkit_download_get_received_data_length(download);
       overlay->finish(
           entry->entry, saved->filename().string(), size,
-          [&app = tracker->app_, uri = file_uri(*saved)] { app.url_opener().open(uri, "", nullptr); }, show_in_folder);
+          [&opener = tracker->opener_, uri = file_uri(*saved)] { opener.open(uri, "", nullptr); }, show_in_folder);
     } else {
       overlay->remove(entry->entry);
     }
@@ -202,7 +188,7 @@ void DownloadTracker::on_finished(WebKitDownload* download, gpointer self) {
 
   DownloadFinished finished{entry->source_url, std::nullopt, saved.has_value(), show_in_folder};
   if (saved) finished.path = saved->string();
-  entry->window->description().on_download(*entry->window, DownloadEvent{finished});
+  entry->sink->download_event(DownloadEvent{finished});
 }
 
 }  // namespace zelvo::shell::gtk

@@ -1,40 +1,44 @@
 #pragma once
 
-// Carries the engine's downloads to the download hook of the window whose
-// page started them: one Requested event to decide, then exactly one Finished
-// event. Downloads of a window without a hook are refused. Main thread only.
+// The one owner of the application's downloads. It carries each download the
+// engine starts to the sink of the window whose page started it
+// (DownloadSink): one Requested event to decide, then exactly one Finished
+// event. Downloads of a window without a sink are refused. Main thread only.
 //
 // Each download is written into a private staging folder of its own and only
 // the finished file is moved into the Downloads folder, never replacing
 // anything there (see shell/download_staging.h). Its place in Downloads is
 // reserved when it starts, so downloads running side by side never share a
-// name. While it runs, the window shows its progress (DownloadOverlay).
+// name. While it runs, the window shows its progress (DownloadOverlay), and
+// the finished file can be opened or shown in its folder from there.
 
 #include <webkit2/webkit2.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 
 #include "shell/downloads/download_destination.h"
 #include "shell/gtk/glib/handle.h"
 #include "shell/gtk/glib/signal_connection.h"
+#include "shell/services.h"
 
 namespace zelvo::shell::gtk {
 
-class ShellApp;
+class DownloadSink;
 class FileManager;
-
-// The folder downloads are saved in: the desktop's Downloads folder, created
-// when missing.
-std::filesystem::path downloads_folder();
 
 class DownloadTracker {
  public:
+  // The sink of the window that shows `view`, or null.
+  using SinkLookup = std::function<std::shared_ptr<DownloadSink>(WebKitWebView* view)>;
+
   // `staging_root` is the application's private folder for downloads in
-  // progress; what an earlier run left there is cleared now.
-  DownloadTracker(ShellApp& app, WebKitWebContext* context, std::filesystem::path staging_root,
-                  std::weak_ptr<FileManager> file_manager);
+  // progress; what an earlier run left there is cleared now. "Abrir" opens a
+  // finished file with `opener`, which must outlive the tracker.
+  DownloadTracker(WebKitWebContext* context, std::filesystem::path staging_root, SinkLookup sinks,
+                  UrlOpener& opener, std::weak_ptr<FileManager> file_manager);
   // Cancels the downloads still running and removes their partial files.
   ~DownloadTracker();
   DownloadTracker(const DownloadTracker&) = delete;
@@ -55,8 +59,9 @@ class DownloadTracker {
   void abandon(Download& entry);
   void cancel(WebKitDownload* download);
 
-  ShellApp& app_;
   std::filesystem::path staging_root_;
+  SinkLookup sinks_;
+  UrlOpener& opener_;
   std::weak_ptr<FileManager> file_manager_;
   DownloadReservations reservations_;
   SignalConnection started_;

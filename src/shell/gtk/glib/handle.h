@@ -141,6 +141,11 @@ struct TextList {
   static void release(gchar** list) { g_strfreev(list); }
 };
 
+struct TypeClass {
+  static void ref(GTypeClass* type_class) { g_type_class_ref(G_TYPE_FROM_CLASS(type_class)); }
+  static void release(GTypeClass* type_class) { g_type_class_unref(type_class); }
+};
+
 }  // namespace handle_traits
 
 template <class T>
@@ -153,5 +158,7 @@ using GErrorPtr = Handle<GError, handle_traits::Error>;
 using GCharPtr = Handle<gchar, handle_traits::Text>;
 // A NULL-terminated array of such strings (g_strsplit, g_key_file_get_keys).
 using GStrvPtr = Handle<gchar*, handle_traits::TextList>;
+// A type's class, held so that it stays initialised (g_type_class_ref).
+using TypeClassPtr = Handle<GTypeClass, handle_traits::TypeClass>;
 
 }  // namespace zelvo::shell::gtk

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "shell/gtk/glib/handle.h"
+#include "shell/gtk/page/user_scripts.h"
 #include "shell_scripts.h"
 
 namespace zelvo::shell::gtk {
@@ -31,14 +32,7 @@ void on_focus_read(GObject* source, GAsyncResult* result, gpointer data) {
 
 FramePrivileges::FramePrivileges(WebKitWebView* view, WebKitUserContentManager* content)
     : request_connection_(view, "permission-request", G_CALLBACK(&FramePrivileges::on_permission_request), this) {
-  // User scripts are boxed values: the content manager keeps its own
-  // reference.
-  std::string source(scripts::frame_guard_script);
-  WebKitUserScript* script =
-      webkit_user_script_new_for_world(source.c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kFrameGuardWorld, nullptr, nullptr);
-  webkit_user_content_manager_add_script(content, script);
-  webkit_user_script_unref(script);
+  add_user_script(content, scripts::frame_guard_script, ScriptFrames::All, kFrameGuardWorld);
 }
 
 gboolean FramePrivileges::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {

@@ -4,7 +4,7 @@
 #include <memory>
 #include <utility>
 
-#include "shell/gtk/glib/handle.h"
+#include "shell/gtk/glib/webkit_handles.h"
 #include "shell/gtk/channel/invoke_channel.h"
 
 namespace zelvo::shell::gtk {
@@ -17,26 +17,23 @@ namespace {
 constexpr const char* kMarkFeature = "CloseWatcher";
 constexpr std::string_view kMarkExpression = "typeof CloseWatcher !== \"undefined\"";
 
-WebKitFeature* find_feature(const char* identifier) {
-  WebKitFeatureList* features = webkit_settings_get_all_features();
-  WebKitFeature* found = nullptr;
-  for (gsize i = 0, n = webkit_feature_list_get_length(features); i < n && !found; ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features, i);
-    if (std::strcmp(webkit_feature_get_identifier(feature), identifier) == 0) found = webkit_feature_ref(feature);
+FeaturePtr find_feature(const char* identifier) {
+  FeatureListPtr features(webkit_settings_get_all_features());
+  for (gsize i = 0, n = webkit_feature_list_get_length(features.get()); i < n; ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
+    if (std::strcmp(webkit_feature_get_identifier(feature), identifier) == 0) return FeaturePtr::ref(feature);
   }
-  webkit_feature_list_unref(features);
-  return found;
+  return {};
 }
 
 }  // namespace
 
 Status mark_view_settings(WebKitSettings* settings, ViewKind kind) {
-  WebKitFeature* feature = find_feature(kMarkFeature);
+  FeaturePtr feature = find_feature(kMarkFeature);
   if (!feature) {
     return make_error(std::string("the web engine has no \"") + kMarkFeature + "\" feature to mark popups with");
   }
-  webkit_settings_set_feature_enabled(settings, feature, kind == ViewKind::Popup);
-  webkit_feature_unref(feature);
+  webkit_settings_set_feature_enabled(settings, feature.get(), kind == ViewKind::Popup);
   return {};
 }
 

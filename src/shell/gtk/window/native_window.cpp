@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "shell/gtk/glib/gdk_handles.h"
 #include "shell/gtk/window/display_session.h"
 #include "shell/gtk/window/resize_bands.h"
 #include "shell/gtk/window/window_buttons.h"
@@ -79,7 +80,7 @@ NativeWindow::NativeWindow(Events& events, const WindowDescription& description,
 
 NativeWindow::~NativeWindow() {
   // No events from a window whose owner is going away.
-  if (close_source_ != 0) g_source_remove(std::exchange(close_source_, 0));
+  close_source_.reset();
   connections_.clear();
   resize_bands_.reset();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
@@ -97,24 +98,24 @@ void NativeWindow::destroy() {
 void NativeWindow::request_close() {
   // Handled from the loop, out of the caller's callback (the engine's, for a
   // page's window.close()), and once for a burst of requests.
-  if (!window_ || close_source_ != 0) return;
-  close_source_ = g_idle_add(&NativeWindow::on_close_requested, this);
+  if (!window_ || close_source_) return;
+  close_source_.reset(g_idle_add(&NativeWindow::on_close_requested, this));
 }
 
 gboolean NativeWindow::on_close_requested(gpointer self) {
   auto* native = static_cast<NativeWindow*>(self);
-  native->close_source_ = 0;
+  native->close_source_.forget();
   GdkWindow* surface = native->window_ ? gtk_widget_get_window(GTK_WIDGET(native->window_)) : nullptr;
   if (!surface) return G_SOURCE_REMOVE;
   // The event that the close button (gtk_window_close) and the window
   // manager deliver: delete-event asks the owner, and GTK's default handler
   // destroys the window unless the close was prevented. This object may be
   // gone once the event has been handled.
-  GdkEvent* event = gdk_event_new(GDK_DELETE);
+  EventPtr event(gdk_event_new(GDK_DELETE));
+  // The event owns a reference to its window.
   event->any.window = GDK_WINDOW(g_object_ref(surface));
   event->any.send_event = TRUE;
-  gtk_main_do_event(event);
-  gdk_event_free(event);
+  gtk_main_do_event(event.get());
   return G_SOURCE_REMOVE;
 }
 
@@ -228,7 +229,7 @@ gboolean NativeWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
 void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* native = static_cast<NativeWindow*>(self);
   native->window_ = nullptr;
-  if (native->close_source_ != 0) g_source_remove(std::exchange(native->close_source_, 0));
+  native->close_source_.reset();
   // The owner may go away in this call, and this object with it.
   native->events_.native_destroyed();
 }

@@ -17,6 +17,7 @@
 #include "shell/events.h"
 #include "shell/geometry.h"
 #include "shell/gtk/glib/signal_connection.h"
+#include "shell/gtk/glib/source.h"
 #include "shell/window.h"
 
 namespace zelvo::shell::gtk {
@@ -99,7 +100,7 @@ class NativeWindow {
   GtkOverlay* overlay_ = nullptr;  // owned by window_
   std::vector<SignalConnection> connections_;
   std::unique_ptr<ResizeBands> resize_bands_;
-  guint close_source_ = 0;
+  SourceId close_source_;
 
   // The window manager re-centres a window that is shown again, so the
   // position is kept here while the window is hidden.

@@ -17,6 +17,7 @@
 #include "shell/gtk/page/web_view_hooks.h"
 #include "shell/gtk/window/window_drag.h"
 #include "shell/gtk/window/window_full_screen.h"
+#include "shell/gtk/page/user_scripts.h"
 
 namespace zelvo::shell::gtk {
 
@@ -112,11 +113,7 @@ Status WebWindow::build() {
   for (const auto& source : description_.initialization_scripts) {
     // A popup made from this window's page runs this window's scripts too;
     // they stand aside there.
-    const std::string guarded = outside_popups(source);
-    WebKitUserScript* script = webkit_user_script_new(guarded.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_.get(), script);
-    webkit_user_script_unref(script);
+    add_user_script(content_.get(), outside_popups(source), ScriptFrames::TopOnly);
   }
 
   NativeWindow::Events& events = *this;
@@ -163,6 +160,21 @@ void WebWindow::request_close() {
 // --- the native window's events ----------------------------------------------
 
 void WebWindow::native_event(const WindowEvent& event) { app_->emit_window_event(*this, event); }
+
+// --- downloads -------------------------------------------------------------------
+
+std::shared_ptr<DownloadSink> WebWindow::download_sink() {
+  if (!description_.on_download) return nullptr;
+  return std::shared_ptr<DownloadSink>(shared_from_this(), static_cast<DownloadSink*>(this));
+}
+
+DownloadStart WebWindow::download_start(WebKitURIRequest* request) const {
+  if (!hooks_) return {};
+  const WebViewHooks::Start start = hooks_->start_of_download(request);
+  return DownloadStart{.activation = start.activation, .initiator = start.initiator};
+}
+
+bool WebWindow::download_event(const DownloadEvent& event) { return description_.on_download(*this, event); }
 
 void WebWindow::native_destroyed() {
   // The registry may hold the last reference: keep this object alive until
@@ -287,9 +299,6 @@ Status WebWindow::navigate(const url::URL& url) {
   });
 }
 
-Status WebWindow::set_badge(Badge badge) {
-  return on_main([this, badge]() -> Status { return app_->set_badge(badge); });
-}
 
 // --- built-in page commands -------------------------------------------------
 

@@ -24,6 +24,7 @@
 #include <string>
 #include <string_view>
 
+#include "shell/gtk/downloads/download_sink.h"
 #include "shell/gtk/glib/handle.h"
 #include "shell/gtk/app/main_thread.h"
 #include "shell/gtk/window/native_window.h"
@@ -46,7 +47,8 @@ class FramePrivileges;
 
 class WebWindow final : public shell::Window,
                         public std::enable_shared_from_this<WebWindow>,
-                        private NativeWindow::Events {
+                        private NativeWindow::Events,
+                        private DownloadSink {
  public:
   // Builds the native window and its web view; main thread only. The window
   // is shown (or, for a popup, shown when the engine says it is ready) by
@@ -80,19 +82,15 @@ class WebWindow final : public shell::Window,
   Status hide_webview() override;
   Status navigate(const url::URL& url) override;
 
-  Status set_badge(Badge badge) override;
-
   // Main thread only; null once the window is gone.
   GtkWindow* gtk_window() const { return native_ ? native_->gtk_window() : nullptr; }
   WebKitWebView* web_view() const { return web_view_; }
   const WindowDescription& description() const { return description_; }
   const std::shared_ptr<MainThread>& main_thread() const { return main_thread_; }
-  // The downloads drawn over the page; null in a window without a download
-  // hook and once the window is gone.
-  DownloadOverlay* download_overlay() const { return gtk_window() ? downloads_.get() : nullptr; }
-  // The web view's hooks (who started its navigations); null once the window
-  // is gone.
-  const WebViewHooks* hooks() const { return hooks_.get(); }
+  // Where the downloads of the window's page go; null for a window without a
+  // download hook, whose downloads are refused. Keeps the window object
+  // alive while a download holds it.
+  std::shared_ptr<DownloadSink> download_sink();
   // The opener's view, for a window made for a page's new-window request.
   WebKitWebView* opener() const;
   // Whether the window was made for a page's new-window request.
@@ -127,6 +125,11 @@ class WebWindow final : public shell::Window,
   // NativeWindow::Events
   void native_event(const WindowEvent& event) override;
   void native_destroyed() override;
+
+  // DownloadSink
+  DownloadStart download_start(WebKitURIRequest* request) const override;
+  bool download_event(const DownloadEvent& event) override;
+  DownloadOverlay* download_overlay() const override { return gtk_window() ? downloads_.get() : nullptr; }
 
   ShellApp* app_;
   std::shared_ptr<MainThread> main_thread_;

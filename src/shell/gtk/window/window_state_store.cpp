@@ -21,9 +21,7 @@ struct WindowStateStore::Tracked {
     cancel_capture();
     if (window) g_object_remove_weak_pointer(G_OBJECT(window), reinterpret_cast<gpointer*>(&window));
   }
-  void cancel_capture() {
-    if (capture_source != 0) g_source_remove(std::exchange(capture_source, 0));
-  }
+  void cancel_capture() { capture.cancel(); }
   void drop_pending() {
     cancel_capture();
     pending.reset();
@@ -39,7 +37,7 @@ struct WindowStateStore::Tracked {
   bool chosen_fullscreen = false;  // the user's choice, not a page element's
   // The normal geometry seen in the last configure event, waiting to settle.
   std::optional<WindowState> pending;
-  guint capture_source = 0;
+  OneShotTimer capture;
   SignalConnection configure;
   SignalConnection state_change;
   SignalConnection destroy;
@@ -67,7 +65,7 @@ int whole(double value) { return static_cast<int>(std::lround(value)); }
 // send the configure event of a maximize before or after the state change,
 // as they like; waiting a little lets the state change arrive first, so the
 // maximized geometry is never taken for the normal one.
-constexpr guint kSettleMs = 250;
+constexpr std::chrono::milliseconds kSettle{250};
 
 // Takes the flags: maximized, full-screen, decorations.
 void capture_flags(const Tracked& tracked, WindowState& state) {
@@ -119,7 +117,7 @@ void commit_pending(Tracked& tracked, WindowStates& states) {
   states[tracked.label] = *std::exchange(tracked.pending, std::nullopt);
 }
 
-// Takes the window's normal geometry once it has held for kSettleMs; a
+// Takes the window's normal geometry once it has held for kSettle; a
 // window that is maximized or full screen has none to take.
 void capture_when_settled(Tracked& tracked) {
   tracked.drop_pending();
@@ -129,16 +127,10 @@ void capture_when_settled(Tracked& tracked) {
   if (seen.maximized || seen.fullscreen) return;
   capture_geometry(tracked, seen);
   tracked.pending = seen;
-  tracked.capture_source = g_timeout_add(
-      kSettleMs,
-      +[](gpointer data) -> gboolean {
-        auto* self = static_cast<Tracked*>(data);
-        self->capture_source = 0;
-        commit_pending(*self, self->states());
-        self->store.state_changed();
-        return G_SOURCE_REMOVE;
-      },
-      &tracked);
+  tracked.capture.start(kSettle, [&tracked] {
+    commit_pending(tracked, tracked.states());
+    tracked.store.state_changed();
+  });
 }
 
 void remember_all(Tracked& tracked, WindowStates& states) {
