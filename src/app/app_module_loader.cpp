@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <system_error>
+#include <utility>
 
 #include "app_module.h"
+#include "shell/gtk/app/beside_launcher.h"
 
 namespace zelvo::app {
 
@@ -21,13 +22,11 @@ namespace {
 }
 
 // The module lies where the install puts it relative to the launcher
-// (ZELVO_APP_MODULE, e.g. "../lib/zelvo-desktop/zelvo-desktop-app.so"); the
-// build tree keeps the same layout.
+// (ZELVO_APP_MODULE, e.g. "../lib/zelvo-desktop/zelvo-desktop-app.so").
 std::filesystem::path module_path() {
-  std::error_code error;
-  const auto launcher = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) fail("cannot find the launcher's own path: " + error.message());
-  return (launcher.parent_path() / ZELVO_APP_MODULE).lexically_normal();
+  auto path = shell::gtk::beside_launcher(ZELVO_APP_MODULE);
+  if (!path) fail(path.error().message);
+  return std::move(path).value();
 }
 
 }  // namespace

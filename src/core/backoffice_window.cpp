@@ -2,11 +2,11 @@
 
 #include <string>
 
-#include "core/download_handler.h"
+#include "core/download_hook.h"
 #include "core/media_permission.h"
-#include "core/navigation_handlers.h"
+#include "core/navigation_hooks.h"
 #include "core/script_filling.h"
-#include "core/title_change_handler.h"
+#include "core/title_change_hook.h"
 #include "core/window_geometry.h"
 #include "core/window_labels.h"
 #include "core/window_routines.h"
@@ -21,14 +21,12 @@ shell::WindowDescription describe_backoffice_window(shell::App& app, const Origi
   window.title = std::string(kBackofficeWindowTitle);
   window.inner_size = kMainWindowInnerSize;
   window.min_inner_size = kMainWindowMinInnerSize;
-  window.drag_drop = shell::DragDrop::Page;
   // The back-office gets the title-bar script only: its pages never see the
   // panel bridge and its commands.
   window.initialization_scripts.push_back(fill_titlebar_script(origins.backoffice_origin));
   window.title_bar_style = shell::TitleBarStyle::Overlay;
   window.keyboard_shortcuts = true;
-  window.hidden_title = true;
-  window.traffic_light_position = kTrafficLightPosition;
+  window.window_buttons_position = kWindowButtonsPosition;
   window.on_navigation = make_navigation_hook(app, origins, RequestingWindow::BackOffice);
   window.on_new_window = make_new_window_hook(app, origins, RequestingWindow::BackOffice);
   window.on_title_change = make_title_change_hook();

@@ -5,15 +5,11 @@
 #include "core/access_control.h"
 #include "core/build_info.h"
 #include "core/deep_link.h"
-#include "core/semantic_version.h"
 #include "resources.h"
 
 namespace zelvo {
 
 Result<BuiltinConfig> build_builtin_config() {
-  // The panel reads the version as a semantic version.
-  if (auto version = parse_semantic_version(build_info::kVersion); !version) return version.error();
-
   auto origins = make_origins(build_info::kPanelOrigin, build_info::kBackofficeOrigin);
   if (!origins) return origins.error();
 

@@ -38,12 +38,7 @@ std::string_view describe(const nlohmann::json& value) {
 
 CommandArguments::CommandArguments(std::string_view command, const shell::Arguments& arguments)
     : command_(command) {
-  if (std::holds_alternative<shell::ByteArguments>(arguments)) {
-    shape_ = Shape::Bytes;
-    return;
-  }
-  const auto& text = std::get<shell::JsonArguments>(arguments).text;
-  auto parsed = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
+  auto parsed = nlohmann::json::parse(arguments.text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) {
     parse_problem_ = "the arguments are not valid JSON";
   } else if (!parsed.is_object()) {
@@ -60,9 +55,6 @@ Error CommandArguments::invalid(std::string_view key, std::string_view problem) 
 
 Result<const nlohmann::json*> CommandArguments::lookup(std::string_view key) const {
   switch (shape_) {
-    case Shape::Bytes:
-      return make_error("invalid args `" + std::string(key) + "` for command `" + command_ +
-                        "`: the arguments came as raw bytes, not as a JSON object");
     case Shape::NotObject:
       return invalid(key, parse_problem_);
     case Shape::Object:

@@ -28,7 +28,7 @@ class CommandArguments {
   Result<std::string> string(std::string_view key) const;
 
  private:
-  enum class Shape { Object, Bytes, NotObject };
+  enum class Shape { Object, NotObject };
 
   // Finds the key's value, or answers the refusal that applies to the
   // arguments as a whole. Nothing in the value means the key is absent.

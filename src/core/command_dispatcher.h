@@ -7,7 +7,7 @@
 #include <chrono>
 #include <functional>
 
-#include "core/notification_rate_limit.h"
+#include "core/notification_limit.h"
 #include "shell/app.h"
 #include "shell/command.h"
 
@@ -15,7 +15,7 @@ namespace zelvo {
 
 class CommandDispatcher {
  public:
-  using Clock = NotificationRateLimit::Clock;
+  using Clock = shell::PerWindowRateLimit::Clock;
   using Now = std::function<Clock::time_point()>;
 
   // `now` reads the clock the notification limit counts by.
@@ -30,7 +30,7 @@ class CommandDispatcher {
   void run_notify(shell::App& app, shell::Invocation& call);
 
   Now now_;
-  NotificationRateLimit notifications_;
+  shell::PerWindowRateLimit notifications_ = make_notification_limit();
 };
 
 // The shell's command handler: one dispatcher for the life of the

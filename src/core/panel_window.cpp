@@ -2,9 +2,9 @@
 
 #include <utility>
 
-#include "core/download_handler.h"
+#include "core/download_hook.h"
 #include "core/media_permission.h"
-#include "core/navigation_handlers.h"
+#include "core/navigation_hooks.h"
 #include "core/script_filling.h"
 #include "core/window_geometry.h"
 
@@ -18,13 +18,11 @@ shell::WindowDescription describe_panel_window(shell::App& app, std::string firs
   window.title = "Zelvo";
   window.inner_size = kMainWindowInnerSize;
   window.min_inner_size = kMainWindowMinInnerSize;
-  window.drag_drop = shell::DragDrop::Page;
   window.initialization_scripts.push_back(std::move(panel_bridge_script));
   window.initialization_scripts.push_back(fill_titlebar_script(origins.panel_origin));
   window.title_bar_style = shell::TitleBarStyle::Overlay;
   window.keyboard_shortcuts = true;
-  window.hidden_title = true;
-  window.traffic_light_position = kTrafficLightPosition;
+  window.window_buttons_position = kWindowButtonsPosition;
   window.on_navigation = make_navigation_hook(app, origins, RequestingWindow::Panel);
   window.on_new_window = make_new_window_hook(app, origins, RequestingWindow::Panel);
   window.on_download = make_download_hook(app);

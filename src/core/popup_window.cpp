@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "core/title_change_handler.h"
+#include "core/title_change_hook.h"
 
 namespace zelvo {
 namespace {

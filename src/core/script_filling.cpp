@@ -1,6 +1,9 @@
 #include "core/script_filling.h"
 
+#include <string>
+
 #include "resources.h"
+#include "shell/window/title_strip.h"
 
 namespace zelvo {
 
@@ -32,8 +35,10 @@ std::string fill_panel_bridge_script(const url::Origin& panel, const url::Origin
 
 std::string fill_titlebar_script(const url::Origin& origin) {
   std::string script = replace_all(resources::titlebar_script, "__ORIGIN__", origin.serialize());
-  script = replace_all(script, "__TITLEBAR_AREA_X__", kTitlebarAreaX);
-  return replace_all(script, "__TITLEBAR_AREA_HEIGHT__", kTitlebarAreaHeight);
+  // The title-bar area that the script publishes to pages: the corner taken
+  // by the window buttons, and the strip's height.
+  script = replace_all(script, "__TITLEBAR_AREA_X__", std::to_string(shell::kTitleStripButtonsWidth));
+  return replace_all(script, "__TITLEBAR_AREA_HEIGHT__", std::to_string(shell::kTitleStripHeight));
 }
 
 }  // namespace zelvo

@@ -11,11 +11,6 @@
 
 namespace zelvo {
 
-// The title-bar area that the title-bar script publishes to pages, in CSS
-// pixels: the corner taken by the window buttons, and the strip's height.
-inline constexpr std::string_view kTitlebarAreaX = "88";
-inline constexpr std::string_view kTitlebarAreaHeight = "56";
-
 // Replaces every occurrence of placeholder in text by value, scanning left to
 // right without overlap; value is inserted as it is, never rescanned. An empty
 // placeholder matches nothing.

@@ -50,10 +50,7 @@ int start(shell::Builder& builder, const StartupResources& resources) {
   auto shell_config = make_shell_config(*config);
   if (!shell_config) fail_start(shell_config.error(), location_of());
 
-  builder.register_single_instance(
-      [](shell::App& app, const std::vector<std::string>& /*arguments*/, const std::string& /*cwd*/) {
-        show_app(app);
-      });
+  builder.register_single_instance([](shell::App& app) { show_app(app); });
   builder.register_deep_links();
   builder.register_window_state({
       .file_name = std::string(kWindowStateFile),

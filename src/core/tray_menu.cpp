@@ -13,7 +13,7 @@ Status create_tray(shell::App& app, std::string_view png) {
       {.id = std::string(kTrayQuitItem), .text = "Sair", .enabled = true},
   };
   tray.png = png;
-  tray.template_image = true;
+  tray.shape_only = true;
   tray.on_menu_event = on_tray_menu_event;
   return app.create_tray(std::move(tray));
 }

@@ -35,9 +35,6 @@
   const mapGet = Map.prototype.get;
   const mapSet = Map.prototype.set;
   const mapDelete = Map.prototype.delete;
-  const isView = ArrayBuffer.isView;
-  const Uint8 = Uint8Array;
-  const from = Array.from;
   const indexOf = String.prototype.indexOf;
   const slice = String.prototype.slice;
 
@@ -95,12 +92,9 @@
   dispatch.call(own, new EventCtor('zelvo-shell:connect', { bubbles: true }));
   removeChild.call(doc, own);
 
-  // The arguments' line: "j" and their JSON text, or "b" and the JSON array
-  // of their bytes.
+  // The arguments' line: "j" and their JSON text.
   function encodeArgs(args) {
     if (args === undefined || args === null) return 'j{}';
-    if (args instanceof ArrayBuffer) return 'b' + stringify(from(new Uint8(args)));
-    if (isView(args)) return 'b' + stringify(from(new Uint8(args.buffer, args.byteOffset, args.byteLength)));
     const text = stringify(args);
     return text === undefined ? 'j{}' : 'j' + text;
   }

@@ -37,7 +37,7 @@
   // The largest call passed to native code, in UTF-16 code units, and the
   // refusal of a larger one: native code refuses the same (invoke_limits.h),
   // but a call stopped here never reaches the application's main loop.
-  const kMaxCallBytes = 1 << 20;
+  const kMaxCallUnits = 1 << 20;
   const kCallTooLarge = 'the command call is larger than the shell accepts';
 
   // At most this many calls are on their way to native code at once; the
@@ -88,13 +88,13 @@
     const idEnd = detail.indexOf('\n');
     if (idEnd < 0) return;
     const id = detail.slice(0, idEnd);
-    if (detail.length - idEnd > kMaxCallBytes) {
+    if (detail.length - idEnd > kMaxCallUnits) {
       answer(id, false, kCallTooLarge);
       return;
     }
     const token = newToken();
     const message = token + '\n' + location.href + '\n' + detail.slice(idEnd + 1);
-    if (message.length > kMaxCallBytes) {
+    if (message.length > kMaxCallUnits) {
       answer(id, false, kCallTooLarge);
       return;
     }

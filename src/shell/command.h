@@ -17,14 +17,11 @@ namespace zelvo::shell {
 
 class App;
 
-// The page's arguments: the JSON text of the argument object, or raw bytes.
-struct JsonArguments {
+// The page's arguments: the JSON text of the argument object, as the page's
+// bridge wrote it.
+struct Arguments {
   std::string text;
 };
-struct ByteArguments {
-  std::vector<uint8_t> bytes;
-};
-using Arguments = std::variant<JsonArguments, ByteArguments>;
 
 // Takes exactly one answer: a JSON value that fulfils the page's promise, or
 // a JSON value whose text rejects it. Later answers are ignored.

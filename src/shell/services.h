@@ -83,7 +83,9 @@ struct TrayDescription {
   std::string tooltip;
   std::vector<TrayMenuItem> menu;
   std::string_view png;  // the icon image, PNG bytes
-  bool template_image = false;
+  // Only the image's alpha counts: it is the icon's shape, drawn in the
+  // colour that suits the desktop's panel (a template image on macOS).
+  bool shape_only = false;
   std::function<void(App& app, const std::string& item_id)> on_menu_event;
 };
 
@@ -93,7 +95,9 @@ struct WindowStateOptions {
   std::function<bool(std::string_view label)> filter;
 };
 
-using SecondLaunchCallback =
-    std::function<void(App& app, const std::vector<std::string>& arguments, const std::string& cwd)>;
+// A later launch of the application reached the running copy. What it
+// carried besides (the links of a deep-link launch) goes to the deep-link
+// service.
+using SecondLaunchCallback = std::function<void(App& app)>;
 
 }  // namespace zelvo::shell

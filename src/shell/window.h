@@ -100,10 +100,11 @@ using MediaPermissionHook = std::function<bool(const url::URL& page)>;
 
 enum class TitleBarStyle : uint8_t {
   Visible,  // the system's title bar
-  Overlay,  // no title bar: the page reaches the top edge and the window buttons float over it
+  // No title bar and no title text: the page reaches the top edge and the
+  // window buttons float over it. Files dropped on the window reach the page
+  // in either style; the shell never takes them.
+  Overlay,
 };
-
-enum class DragDrop : uint8_t { Native, Page };
 
 struct WindowDescription {
   Label label;
@@ -112,15 +113,15 @@ struct WindowDescription {
   std::optional<LogicalSize> inner_size;
   std::optional<LogicalSize> min_inner_size;
   std::optional<LogicalPosition> position;
-  DragDrop drag_drop = DragDrop::Native;
   // Run in the top-level document only, at document start, in this order.
   std::vector<std::string> initialization_scripts;
   TitleBarStyle title_bar_style = TitleBarStyle::Visible;
   // The desktop window's keyboard shortcuts: quit, close, reload and zoom
   // (shell/window_shortcuts.h).
   bool keyboard_shortcuts = false;
-  bool hidden_title = false;
-  std::optional<LogicalPosition> traffic_light_position;
+  // Where the close, minimize and zoom buttons sit over an overlay title
+  // bar's page; the shell's own place when not given.
+  std::optional<LogicalPosition> window_buttons_position;
   std::shared_ptr<WebViewConfiguration> configuration;
   NavigationHook on_navigation;
   NewWindowHook on_new_window;

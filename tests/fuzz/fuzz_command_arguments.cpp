@@ -1,6 +1,6 @@
 // libFuzzer target for the decoding of a command's arguments, from the
 // arguments line of a call through to the values each command takes. For any
-// bytes nothing may crash; raw bytes are refused by every command; a value is
+// bytes nothing may crash; a value is
 // taken exactly when the arguments are a JSON object holding it in the type
 // the command asks for, and then unchanged; and a refusal names the command
 // without echoing the page's arguments back.
@@ -66,11 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   check_refusal(notify, kNotifyCommand);
   check_refusal(open_outside, kOpenOutsideCommand);
 
-  const auto* json = std::get_if<shell::JsonArguments>(&*arguments);
-  if (json == nullptr) {
-    if (badge.ok() || notify.ok() || open_outside.ok()) fail("raw bytes were taken as arguments", "");
-    return 0;
-  }
+  const auto* json = &*arguments;
 
   const Json object = Json::parse(json->text, nullptr, /*allow_exceptions=*/false);
 

@@ -36,23 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   auto arguments = decode_invoke_arguments(message);
   if (!arguments) return 0;
-  if (const auto* json = std::get_if<JsonArguments>(&*arguments)) {
-    const bool none = message.empty() || message == "jnull";
-    if (none ? json->text != "{}" : (message.front() != 'j' || json->text != message.substr(1))) {
-      std::fprintf(stderr, "JSON arguments %s are not the text sent\n", json->text.c_str());
-      std::abort();
-    }
-  } else {
-    const auto& bytes = std::get<ByteArguments>(*arguments).bytes;
-    std::string again = "b[";
-    for (size_t i = 0; i < bytes.size(); ++i) again += (i ? "," : "") + std::to_string(bytes[i]);
-    again += "]";
-    auto reread = decode_invoke_arguments(again);
-    const auto* reread_bytes = reread ? std::get_if<ByteArguments>(&*reread) : nullptr;
-    if (!reread_bytes || reread_bytes->bytes != bytes) {
-      std::fprintf(stderr, "bytes do not read back the same\n");
-      std::abort();
-    }
+  const bool none = message.empty() || message == "jnull";
+  if (none ? arguments->text != "{}" : (message.front() != 'j' || arguments->text != message.substr(1))) {
+    std::fprintf(stderr, "JSON arguments %s are not the text sent\n", arguments->text.c_str());
+    std::abort();
   }
   return 0;
 }

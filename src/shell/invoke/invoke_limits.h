@@ -11,7 +11,7 @@
 namespace zelvo::shell {
 
 // The largest call text native code reads, in bytes. The relay holds its
-// calls to the same number of UTF-16 code units (kMaxCallBytes in
+// calls to the same number of UTF-16 code units (kMaxCallUnits in
 // shell_relay.js), so a call it passes is at most three times this in UTF-8.
 inline constexpr std::size_t kMaxCallBytes = std::size_t{1} << 20;
 

@@ -42,20 +42,10 @@ Result<InvokeRequest> decode_invoke_request(std::string_view message) {
 }
 
 std::optional<Arguments> decode_invoke_arguments(std::string_view arguments) {
-  if (arguments.empty()) return JsonArguments{"{}"};
-  const char kind = arguments.front();
+  if (arguments.empty()) return Arguments{"{}"};
+  if (arguments.front() != 'j') return std::nullopt;
   const std::string_view text = arguments.substr(1);
-  if (kind == 'j') return JsonArguments{text == "null" ? std::string("{}") : std::string(text)};
-  if (kind != 'b') return std::nullopt;
-  auto json = nlohmann::json::parse(text, nullptr, /*allow_exceptions=*/false);
-  if (!json.is_array()) return std::nullopt;
-  ByteArguments payload;
-  payload.bytes.reserve(json.size());
-  for (const auto& byte : json) {
-    if (!byte.is_number_unsigned() || byte.get<uint64_t>() > 255) return std::nullopt;
-    payload.bytes.push_back(static_cast<uint8_t>(byte.get<uint64_t>()));
-  }
-  return payload;
+  return Arguments{text == "null" ? std::string("{}") : std::string(text)};
 }
 
 }  // namespace zelvo::shell

@@ -5,8 +5,8 @@
 //
 //   the calling document's own address
 //   the command's name, as a JSON string
-//   the arguments: "j" and their JSON text, or "b" and a JSON array of byte
-//   values (0 to 255); an empty line stands for no arguments
+//   the arguments: "j" and their JSON text; an empty line stands for no
+//   arguments
 //
 // A serialized address and JSON text never hold a raw line feed, so the
 // first two line feeds end the first two lines. The relay reads nothing
@@ -40,9 +40,8 @@ struct InvokeRequest {
 Result<InvokeRequest> decode_invoke_request(std::string_view message);
 
 // The arguments of a call, or nothing when they cannot be read: a line that
-// is neither empty nor starts with "j" or "b", or a "b" line that is not a
-// JSON array of bytes. JSON text is passed on as it stands, for the command
-// to decode (a JSON null counts as none, "{}"); bytes are decoded here.
+// is neither empty nor starts with "j". JSON text is passed on as it stands,
+// for the command to decode (a JSON null counts as none, "{}").
 std::optional<Arguments> decode_invoke_arguments(std::string_view arguments);
 
 }  // namespace zelvo::shell

@@ -2,9 +2,11 @@
 
 #include <algorithm>
 
+#include "shell/window/title_strip.h"
+
 namespace zelvo::shell {
 
-bool shows_error_page(LoadFailure failure) {
+bool gets_error_page(LoadFailure failure) {
   switch (failure) {
     case LoadFailure::Network:
     case LoadFailure::TimedOut:
@@ -71,6 +73,7 @@ std::string fill_error_page(std::string_view page, const ErrorPageText& text) {
   replace_all(filled, "__ADDRESS__", escape_html(text.address));
   replace_all(filled, "__TECHNICAL__", escape_html(text.technical));
   replace_all(filled, "__RETRY_SECONDS__", std::to_string(std::max(0, text.retry_seconds)));
+  replace_all(filled, "__TITLE_STRIP_HEIGHT__", std::to_string(kTitleStripHeight));
   return filled;
 }
 

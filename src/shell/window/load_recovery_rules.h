@@ -33,7 +33,7 @@ enum class LoadFailure {
 
 // Whether the window replaces the engine's answer with the application's
 // error page and starts trying again.
-bool shows_error_page(LoadFailure failure);
+bool gets_error_page(LoadFailure failure);
 
 // How long to wait before the next try after `failures` tries in a row have
 // failed (1 for the first failure): 2, 4, 8, 16, 32, then 60 seconds.
@@ -68,7 +68,8 @@ struct ErrorPageText {
 };
 
 // Fills the error page's placeholders (__ADDRESS__, __TECHNICAL__,
-// __RETRY_SECONDS__) with `text`, escaped for HTML text and attributes.
+// __RETRY_SECONDS__) with `text`, escaped for HTML text and attributes, and
+// __TITLE_STRIP_HEIGHT__ with the title strip's height.
 std::string fill_error_page(std::string_view page, const ErrorPageText& text);
 
 }  // namespace zelvo::shell

@@ -25,7 +25,7 @@ constexpr const char* kHeight = "height";
 constexpr const char* kX = "x";
 constexpr const char* kY = "y";
 constexpr const char* kMaximized = "maximized";
-constexpr const char* kFullscreen = "fullscreen";
+constexpr const char* kFullScreen = "fullscreen";
 constexpr const char* kDecorated = "decorated";
 
 std::optional<double> finite_number(const Json& entry, const char* key) {
@@ -49,15 +49,15 @@ std::optional<WindowState> parse_entry(const Json& entry) {
   auto width = finite_number(entry, kWidth);
   auto height = finite_number(entry, kHeight);
   auto maximized = flag(entry, kMaximized);
-  auto fullscreen = flag(entry, kFullscreen);
+  auto full_screen = flag(entry, kFullScreen);
   auto decorated = flag(entry, kDecorated);
-  if (!width || !height || !maximized || !fullscreen || !decorated) return std::nullopt;
+  if (!width || !height || !maximized || !full_screen || !decorated) return std::nullopt;
   if (*width <= 0 || *height <= 0) return std::nullopt;
 
   WindowState state;
   state.size = LogicalSize{*width, *height};
   state.maximized = *maximized;
-  state.fullscreen = *fullscreen;
+  state.full_screen = *full_screen;
   state.decorated = *decorated;
 
   // The position is optional as a whole: a window that was never placed has
@@ -135,7 +135,7 @@ std::string serialize_window_states(const WindowStates& states) {
   for (const auto& [label, state] : states) {
     Json entry = {
         {kWidth, state.size.width},   {kHeight, state.size.height},       {kMaximized, state.maximized},
-        {kFullscreen, state.fullscreen}, {kDecorated, state.decorated},
+        {kFullScreen, state.full_screen}, {kDecorated, state.decorated},
     };
     if (state.position) {
       entry[kX] = state.position->x;

@@ -29,7 +29,7 @@ struct WindowState {
   LogicalSize size;
   std::optional<LogicalPosition> position;
   bool maximized = false;
-  bool fullscreen = false;
+  bool full_screen = false;
   bool decorated = true;
 
   bool operator==(const WindowState&) const = default;

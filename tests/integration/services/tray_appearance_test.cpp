@@ -118,7 +118,7 @@ class TrayAppearanceTest : public ::testing::Test {
     description.menu = {{"quit", "Sair", true}};
     png_ = tray_png();
     description.png = png_;
-    description.template_image = true;
+    description.shape_only = true;
     ASSERT_TRUE(create_app_indicator(lasting_app(), description, {.session_bus = session_bus(), .fallback_icon_name = {}}).ok());
     std::vector<nlohmann::json> items;
     ASSERT_TRUE(spin_until([&] { return !(items = read_json_lines(folder_.path() / "items.log")).empty(); }, 30s));

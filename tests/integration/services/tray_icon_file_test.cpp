@@ -40,7 +40,7 @@ TEST(TrayIconFileTest, IsRemovedWhenTheApplicationEnds) {
   description.tooltip = "Zelvo";
   description.menu = {{"quit", "Sair", true}};
   description.png = png;
-  description.template_image = true;
+  description.shape_only = true;
   ASSERT_TRUE(create_app_indicator(*app, description).ok());
 
   const auto folder = std::filesystem::path(g_get_user_runtime_dir()) / "zelvo-tray-file-test-tray";

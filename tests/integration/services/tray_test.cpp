@@ -47,7 +47,7 @@ TEST(TrayTest, RegistersWithTheWatcherAndMenuClicksReachTheHandler) {
   description.menu = {{"open", "Abrir a Zelvo", true}, {"about", "Sobre a Zelvo", false}, {"quit", "Sair", true}};
   const std::string png = tray_png();
   description.png = png;
-  description.template_image = true;
+  description.shape_only = true;
   description.on_menu_event = [events](App& app, const std::string& id) {
     EXPECT_EQ(&app, &lasting_app());
     events->push_back(id);

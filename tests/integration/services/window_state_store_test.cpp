@@ -168,20 +168,20 @@ TEST_F(WindowStateStoreTest, FullScreenIsRememberedAsTheUserChoseItNotAsTheWindo
   gtk_window_fullscreen(GTK_WINDOW(window.get()));
   ASSERT_TRUE(spin_until([&] { return full_screen() && size_of(window.get()).first > 400; }));
   spin_until([] { return false; }, 400ms);
-  EXPECT_FALSE(saved().fullscreen);
+  EXPECT_FALSE(saved().full_screen);
   EXPECT_EQ(saved().size, (LogicalSize{400, 300}));
 
   // The user's choice is, whatever the window is at the moment.
   store.remember_full_screen("main", true);
-  EXPECT_TRUE(store.remembered("main")->fullscreen);
-  EXPECT_TRUE(saved().fullscreen);
+  EXPECT_TRUE(store.remembered("main")->full_screen);
+  EXPECT_TRUE(saved().full_screen);
   EXPECT_EQ(saved().size, (LogicalSize{400, 300}));
   gtk_window_unfullscreen(GTK_WINDOW(window.get()));
   ASSERT_TRUE(spin_until([&] { return !full_screen(); }));
   spin_until([] { return false; }, 400ms);
-  EXPECT_TRUE(saved().fullscreen) << "leaving full screen is the user's to report";
+  EXPECT_TRUE(saved().full_screen) << "leaving full screen is the user's to report";
   store.remember_full_screen("main", false);
-  EXPECT_FALSE(saved().fullscreen);
+  EXPECT_FALSE(saved().full_screen);
 
   // Other labels are not remembered at all.
   store.remember_full_screen("backoffice", true);
@@ -249,7 +249,7 @@ TEST_F(WindowStateStoreTest, TracksMovesResizesAndMaximizeThenSavesTheNormalGeom
   ASSERT_EQ(saved.count("main"), 1u);
   const WindowState& state = saved.at("main");
   EXPECT_TRUE(state.maximized);
-  EXPECT_FALSE(state.fullscreen);
+  EXPECT_FALSE(state.full_screen);
   EXPECT_TRUE(state.decorated);
   EXPECT_EQ(state.size, (LogicalSize{610, 410}));
   EXPECT_EQ(state.position, (LogicalPosition{210, 160}));

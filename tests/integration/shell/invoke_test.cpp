@@ -122,9 +122,9 @@ TEST_F(InvokeChannel, AnAllowedCallReachesTheHandlerWithItsArgumentsAndWindow) {
     {
       std::lock_guard lock(recorder.mutex);
       recorder.handled.push_back({call.command, call.window ? call.window->label() : "", ""});
-      recorder.arguments.push_back(std::get<shell::JsonArguments>(call.arguments).text);
+      recorder.arguments.push_back(call.arguments.text);
     }
-    call.responder.resolve(std::get<shell::JsonArguments>(call.arguments).text);
+    call.responder.resolve(call.arguments.text);
     return true;
   });
   const std::string url = page("127.0.0.1", "/page");
@@ -200,7 +200,7 @@ TEST_F(InvokeChannel, OversizedCallsStopInThePageAndLongNamesAreCut) {
   auto builder = shell::gtk::make_builder(0, nullptr);
   builder->set_command_handler([&](shell::App&, shell::Invocation& call) {
     ++handler_calls;
-    call.responder.resolve(std::to_string(std::get<shell::JsonArguments>(call.arguments).text.size()));
+    call.responder.resolve(std::to_string(call.arguments.text.size()));
     return true;
   });
   run_app(*builder, test_config(recorder.policy({"echo"})), [&](shell::gtk::ShellApp& app) {
@@ -363,7 +363,7 @@ TEST_F(InvokeChannel, CallsAreAnsweredAfterThePageRewritesItself) {
   shell::App* running = nullptr;
   builder->set_command_handler([&](shell::App& /*app*/, shell::Invocation& call) {
     ++handler_calls;
-    const std::string arguments = std::get<shell::JsonArguments>(call.arguments).text;
+    const std::string arguments = call.arguments.text;
     if (call.command == "slow") {
       running->spawn([responder = call.responder, arguments]() mutable {
         std::this_thread::sleep_for(400ms);
@@ -440,7 +440,7 @@ TEST_F(InvokeChannel, APageCannotTakeOverTheChannel) {
   auto builder = shell::gtk::make_builder(0, nullptr);
   builder->set_command_handler([&](shell::App& /*app*/, shell::Invocation& call) {
     ++handler_calls;
-    call.responder.resolve(std::get<shell::JsonArguments>(call.arguments).text);
+    call.responder.resolve(call.arguments.text);
     return true;
   });
   run_app(*builder, test_config(recorder.policy({"echo"})), [&](shell::gtk::ShellApp& app) {
@@ -495,7 +495,7 @@ TEST_F(InvokeChannel, APageFloodReachesNativeCodeAFewCallsAtATime) {
   std::vector<std::pair<int, shell::Responder>> kept;
   auto builder = shell::gtk::make_builder(0, nullptr);
   builder->set_command_handler([&](shell::App&, shell::Invocation& call) {
-    auto arguments = nlohmann::json::parse(std::get<shell::JsonArguments>(call.arguments).text);
+    auto arguments = nlohmann::json::parse(call.arguments.text);
     std::lock_guard lock(mutex);
     kept.emplace_back(arguments["i"].get<int>(), call.responder);
     return true;

@@ -239,7 +239,7 @@ WindowDescription overlay_window(std::string label) {
   WindowDescription description = blank_window(std::move(label));
   description.inner_size = shell::LogicalSize{1000, 700};
   description.title_bar_style = shell::TitleBarStyle::Overlay;
-  description.traffic_light_position = shell::LogicalPosition{18, 39};
+  description.window_buttons_position = shell::LogicalPosition{18, 39};
   return description;
 }
 

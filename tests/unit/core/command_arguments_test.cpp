@@ -9,7 +9,7 @@
 namespace zelvo {
 namespace {
 
-shell::Arguments json(std::string text) { return shell::JsonArguments{std::move(text)}; }
+shell::Arguments json(std::string text) { return shell::Arguments{std::move(text)}; }
 
 struct CountCase {
   const char* arguments;
@@ -99,26 +99,6 @@ TEST(OpenOutsideArguments, UrlIsARequiredString) {
   auto missing = decode_open_outside_arguments(json(R"({"href": "https://example.com"})"));
   ASSERT_FALSE(missing.ok());
   EXPECT_EQ(missing.error().message, "command `open_outside` missing required key `url`");
-}
-
-template <class T>
-Status status_of(const Result<T>& result) {
-  if (result.ok()) return {};
-  return result.error();
-}
-
-TEST(CommandArguments, BytePayloadsAreRefusedForTheFirstArgument) {
-  const shell::Arguments bytes = shell::ByteArguments{{'{', '}'}};
-  const std::pair<Status, std::string> refusals[] = {
-      {status_of(decode_badge_arguments(bytes)), "invalid args `count` for command `set_badge`"},
-      {status_of(decode_notify_arguments(bytes)), "invalid args `title` for command `notify`"},
-      {status_of(decode_open_outside_arguments(bytes)), "invalid args `url` for command `open_outside`"},
-  };
-  for (const auto& [status, prefix] : refusals) {
-    ASSERT_FALSE(status.ok()) << prefix;
-    EXPECT_EQ(status.error().message.rfind(prefix, 0), 0u) << status.error().message;
-    EXPECT_NE(status.error().message.find("raw bytes"), std::string::npos) << status.error().message;
-  }
 }
 
 }  // namespace

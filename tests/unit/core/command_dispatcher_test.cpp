@@ -14,7 +14,7 @@
 #include "command_test_support.h"
 #include "core/badge_command.h"
 #include "core/hidden_pages.h"
-#include "core/notification_rate_limit.h"
+#include "core/notification_limit.h"
 #include <nlohmann/json.hpp>
 
 namespace zelvo {
@@ -25,7 +25,7 @@ using testing::FakeApp;
 using testing::PageAnswer;
 using Lines = std::vector<std::string>;
 
-shell::Arguments json(std::string text) { return shell::JsonArguments{std::move(text)}; }
+shell::Arguments json(std::string text) { return shell::Arguments{std::move(text)}; }
 
 const PageAnswer kNull{true, "null"};
 PageAnswer rejected(const std::string& quoted_text) { return {false, quoted_text}; }
@@ -277,14 +277,6 @@ TEST_F(DispatcherTest, OpenOutsidePassesTheOpenersErrorOn) {
   app.opener.failure_text = "Operation not supported";
   auto outcome = call_command(app, "open_outside", json(R"({"url": "tel:123"})"));
   EXPECT_EQ(outcome->answers, std::vector<PageAnswer>{rejected("\"Operation not supported\"")});
-}
-
-TEST_F(DispatcherTest, OpenOutsideWithBytesIsRefused) {
-  auto outcome = call_command(app, "open_outside", shell::ByteArguments{{1, 2, 3}});
-  EXPECT_TRUE(outcome->handled);
-  ASSERT_EQ(outcome->answers.size(), 1u);
-  EXPECT_FALSE(outcome->answers.front().ok);
-  EXPECT_TRUE(app.opener.opened.empty());
 }
 
 TEST(BadgeForCount, NoCountIsTheMarkAndNothingPositiveIsNoBadge) {

@@ -160,11 +160,9 @@ TEST(StartupTest, ThePanelWindowIsDescribedAsTheMainWindow) {
   EXPECT_EQ(description.inner_size, (shell::LogicalSize{1280, 800}));
   EXPECT_EQ(description.min_inner_size, (shell::LogicalSize{960, 600}));
   EXPECT_FALSE(description.position.has_value());
-  EXPECT_EQ(description.drag_drop, shell::DragDrop::Page);
   EXPECT_EQ(description.title_bar_style, shell::TitleBarStyle::Overlay);
   EXPECT_TRUE(description.keyboard_shortcuts);
-  EXPECT_TRUE(description.hidden_title);
-  EXPECT_EQ(description.traffic_light_position, (shell::LogicalPosition{18, 39}));
+  EXPECT_EQ(description.window_buttons_position, (shell::LogicalPosition{18, 39}));
   ASSERT_EQ(description.initialization_scripts.size(), 2u);
   // The bridge script first, then the title-bar script, both for the panel origin.
   EXPECT_NE(description.initialization_scripts[0].find("zelvoDesktop"), std::string::npos);
@@ -250,7 +248,7 @@ TEST(StartupTest, SecondLaunchAndReopenBringTheAppForward) {
     ASSERT_TRUE(panel);
 
     panel->visible = false;
-    builder.second_launch(app, {"zelvo-desktop", "--ignored"}, "/tmp");
+    builder.second_launch(app);
     EXPECT_TRUE(panel->visible);
 
     panel->visible = false;
@@ -297,14 +295,14 @@ TEST(StartupTest, CommandsReachTheDispatcherWithTheApplicationTheShellPasses) {
   run_app(builder, [&](LoopingApp& app) {
     ASSERT_TRUE(builder.command_handler);
     std::vector<std::pair<bool, std::string>> answers;
-    shell::Invocation call{"set_badge", shell::JsonArguments{R"({"count": 4})"}, app.get_window("main"),
+    shell::Invocation call{"set_badge", shell::Arguments{R"({"count": 4})"}, app.get_window("main"),
                            shell::Responder([&](bool ok, std::string json) { answers.emplace_back(ok, json); })};
     app.log()->take();
     EXPECT_TRUE(builder.command_handler(app, call));
     EXPECT_THAT(app.log()->take_commands(), ElementsAre("badge: count 4"));
     EXPECT_THAT(answers, ElementsAre(std::pair<bool, std::string>{true, "null"}));
 
-    shell::Invocation unknown{"shell:nothing", shell::JsonArguments{"{}"}, app.get_window("main"), {}};
+    shell::Invocation unknown{"shell:nothing", shell::Arguments{"{}"}, app.get_window("main"), {}};
     EXPECT_FALSE(builder.command_handler(app, unknown));
   });
 }
@@ -317,7 +315,7 @@ TEST(StartupTest, TrayMenuOpensTheAppAndQuitsWithCodeZero) {
     const shell::TrayDescription& tray = *app.tray;
     EXPECT_EQ(tray.id, "zelvo");
     EXPECT_EQ(tray.tooltip, "Zelvo");
-    EXPECT_TRUE(tray.template_image);
+    EXPECT_TRUE(tray.shape_only);
     ASSERT_EQ(tray.menu.size(), 2u);
     EXPECT_EQ(tray.menu[0].id, "open");
     EXPECT_EQ(tray.menu[0].text, "Abrir a Zelvo");

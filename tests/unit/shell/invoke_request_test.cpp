@@ -16,10 +16,8 @@
 namespace zelvo::testing {
 namespace {
 
-using shell::ByteArguments;
 using shell::decode_invoke_arguments;
 using shell::decode_invoke_request;
-using shell::JsonArguments;
 
 struct Header {
   std::string command;
@@ -107,7 +105,7 @@ TEST(InvokeRequest, RefusesACallLargerThanTheLimitBeforeReadingIt) {
 TEST(InvokeRequest, ReadsArguments) {
   struct Case {
     std::string line;
-    std::optional<std::variant<std::string, std::vector<uint8_t>>> expected;  // JSON text or bytes
+    std::optional<std::string> expected;  // the JSON text the command gets
   };
   const std::vector<Case> cases = {
       {"", std::string("{}")},
@@ -118,34 +116,19 @@ TEST(InvokeRequest, ReadsArguments) {
       {"j[1,2]", std::string("[1,2]")},
       {R"(j"text")", std::string(R"("text")")},
       {"jnot json", std::string("not json")},
-      {"b[0,127,255]", std::vector<uint8_t>{0, 127, 255}},
-      {"b[]", std::vector<uint8_t>{}},
-      // Not arguments.
+      // Not arguments: only JSON text is taken (a byte array line included).
       {"{}", std::nullopt},
       {R"({"args":{"n":1}})", std::nullopt},
       {"x{}", std::nullopt},
       {"b", std::nullopt},
-      {"bnot json", std::nullopt},
-      {"b{}", std::nullopt},
-      {"b[256]", std::nullopt},
-      {"b[-1]", std::nullopt},
-      {"b[1.5]", std::nullopt},
-      {R"(b["1"])", std::nullopt},
+      {"b[0,127,255]", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
     auto arguments = decode_invoke_arguments(c.line);
     ASSERT_EQ(arguments.has_value(), c.expected.has_value());
     if (!arguments) continue;
-    if (const auto* json = std::get_if<std::string>(&*c.expected)) {
-      const auto* got = std::get_if<JsonArguments>(&*arguments);
-      ASSERT_NE(got, nullptr);
-      EXPECT_EQ(got->text, *json);
-    } else {
-      const auto* got = std::get_if<ByteArguments>(&*arguments);
-      ASSERT_NE(got, nullptr);
-      EXPECT_EQ(got->bytes, std::get<std::vector<uint8_t>>(*c.expected));
-    }
+    EXPECT_EQ(arguments->text, *c.expected);
   }
 }
 

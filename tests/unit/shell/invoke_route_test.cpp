@@ -58,7 +58,7 @@ Routed route(Result<InvokeRequest> request, Policy policy_kind, Handler handler_
   shell::CommandHandler handler;
   if (handler_kind != Handler::Missing)
     handler = [&seen, handler_kind](shell::App&, shell::Invocation& call) {
-      const auto* json = std::get_if<shell::JsonArguments>(&call.arguments);
+      const auto* json = &call.arguments;
       seen.handled.push_back(call.command + " " + (json ? json->text : "bytes") + " " + call.window->label());
       switch (handler_kind) {
         case Handler::Resolve:
@@ -182,25 +182,6 @@ TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
     EXPECT_EQ(seen.handled, c.handled);
     EXPECT_EQ(seen.shell_commands, c.shell_commands);
   }
-}
-
-TEST(InvokeRoute, ByteArgumentsReachTheHandlerAsBytes) {
-  FakeApp app;
-  auto window = std::make_shared<FakeWindow>("main", std::make_shared<CallLog>());
-  shell::AccessPolicy policy = [](std::string_view, std::string_view, const url::URL&) { return true; };
-  std::vector<uint8_t> received;
-  shell::CommandHandler handler = [&](shell::App&, shell::Invocation& call) {
-    received = std::get<shell::ByteArguments>(call.arguments).bytes;
-    call.responder.resolve("null");
-    return true;
-  };
-  std::vector<Answer> answers;
-  auto reply = std::make_shared<shell::ScriptReply>(
-      "upload", [&](bool ok, std::string payload) { answers.push_back({ok, std::move(payload)}); });
-  shell::route_invoke(InvokeRequest{"upload", "https://panel.example/", "b[1,2,255]"},
-                      shell::InvokeRoute{app, policy, handler, window, nullptr}, reply);
-  EXPECT_EQ(received, (std::vector<uint8_t>{1, 2, 255}));
-  EXPECT_EQ(answers, (std::vector<Answer>{Answer{true, "null"}}));
 }
 
 TEST(InvokeRoute, AHandlerMayAnswerLaterFromAnotherThreadOrNotAtAll) {

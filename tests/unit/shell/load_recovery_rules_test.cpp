@@ -26,7 +26,7 @@ TEST(LoadRecoveryRules, OnlyUnreachableOrSilentServersGetTheErrorPage) {
       {LoadFailure::Policy, false}, {LoadFailure::Other, false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(shell::shows_error_page(c.failure), c.error_page) << static_cast<int>(c.failure);
+    EXPECT_EQ(shell::gets_error_page(c.failure), c.error_page) << static_cast<int>(c.failure);
 }
 
 TEST(LoadRecoveryRules, RetryPauseDoublesUpToOneMinute) {

@@ -24,7 +24,7 @@ WindowState sample_state() {
   state.size = {1280, 800};
   state.position = LogicalPosition{-40, 120};
   state.maximized = true;
-  state.fullscreen = false;
+  state.full_screen = false;
   state.decorated = false;
   return state;
 }
@@ -132,7 +132,7 @@ TEST_F(WindowStateFileTest, ADamagedEntryDoesNotCostTheOthers) {
   const WindowState& main = states.at("main");
   EXPECT_EQ(main.size, (LogicalSize{900, 700}));
   EXPECT_EQ(main.position, (LogicalPosition{10, 20}));
-  EXPECT_TRUE(main.fullscreen);
+  EXPECT_TRUE(main.full_screen);
 }
 
 TEST_F(WindowStateFileTest, LabelsThatTheFilterRefusesAreIgnored) {
@@ -262,7 +262,7 @@ TEST(WithNormalGeometryTest, TakesTheSizeAndOnlyAPositionThatTheSessionTold) {
     EXPECT_EQ(got.position, c.expected_position) << c.name;
     // The flags are not the geometry's business.
     EXPECT_EQ(got.maximized, c.remembered.maximized) << c.name;
-    EXPECT_EQ(got.fullscreen, c.remembered.fullscreen) << c.name;
+    EXPECT_EQ(got.full_screen, c.remembered.full_screen) << c.name;
     EXPECT_EQ(got.decorated, c.remembered.decorated) << c.name;
   }
 }

@@ -241,7 +241,7 @@ void ShellApp::on_activate(GApplication*, gpointer self) {
   }
   // The running copy is activated again: a later launch without arguments.
   if (app->second_launch_ && *app->second_launch_)
-    (*app->second_launch_)(*app, {}, app->launch_cwd_);
+    (*app->second_launch_)(*app);
   else
     app->run_state_.report(RunEvent::Reopen);
 }
@@ -258,7 +258,7 @@ void ShellApp::on_open(GApplication*, GFile** files, gint count, gchar*, gpointe
     app->run_state_.become_ready();
     return;
   }
-  if (app->second_launch_ && *app->second_launch_) (*app->second_launch_)(*app, uris, app->launch_cwd_);
+  if (app->second_launch_ && *app->second_launch_) (*app->second_launch_)(*app);
   if (app->deep_links_registered_) app->deep_links_.deliver(uris);
 }
 

@@ -143,7 +143,6 @@ class ShellApp final : public shell::App {
   std::map<std::string, std::shared_ptr<WebWindow>, std::less<>> windows_;
   std::vector<SignalConnection> connections_;
   std::vector<SourceId> signal_sources_;
-  std::string launch_cwd_;
   bool held_ = false;
   bool closing_ = false;  // windows go away with the application: no events
   std::mutex tasks_mutex_;

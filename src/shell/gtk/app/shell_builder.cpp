@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "shell/gtk/desktop/application_icon.h"
+#include "shell/gtk/desktop/notification_origin.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/desktop/badge_service.h"
 #include "shell/gtk/desktop/notification_service.h"

@@ -36,11 +36,6 @@ InvokeChannel::~InvokeChannel() {
                                                                          kShellScriptWorld);
 }
 
-bool InvokeChannel::allowed(std::string_view command, std::string_view page_url) const {
-  if (window_.shows_application_page()) return false;
-  return invoke_allowed(app_.config().access_policy, command, window_.label(), page_url);
-}
-
 gboolean InvokeChannel::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                                    gpointer self) {
   static_cast<InvokeChannel*>(self)->handle(message, reply);
@@ -87,7 +82,7 @@ void InvokeChannel::route_from(ShellApp& app, std::shared_ptr<WebWindow> sender,
   }
   // The application's own page stands at the site's address but is not the
   // site's: it gets no command.
-  if (sender->shows_application_page()) {
+  if (sender->shows_error_page()) {
     pending->reject_text(not_allowed_message(request->command, sender->label()));
     return;
   }

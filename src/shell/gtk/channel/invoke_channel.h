@@ -38,10 +38,6 @@ class InvokeChannel {
   InvokeChannel(const InvokeChannel&) = delete;
   InvokeChannel& operator=(const InvokeChannel&) = delete;
 
-  // Whether the page may run `command` now, by the application's access
-  // policy; `page_url` is the page's address as text.
-  bool allowed(std::string_view command, std::string_view page_url) const;
-
  private:
   static gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
                              gpointer self);

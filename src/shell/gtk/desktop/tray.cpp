@@ -232,7 +232,7 @@ Status create_app_indicator(shell::App& app, shell::TrayDescription description,
   live->folder = icon_folder(options.runtime_folder, description.id);
 
   Result<std::string> icon_name = make_error("no icon");
-  if (description.template_image) {
+  if (description.shape_only) {
     live->shape = alpha_mask(image);
     LiveIndicator* record = live.get();
     live->scheme = std::make_unique<ColorSchemeWatch>(options.session_bus,

@@ -41,16 +41,8 @@ void GioUrlOpener::open(std::string url, std::string_view source, std::function<
   // GIO takes a NUL-terminated string; a URL with an embedded NUL would be cut
   // short silently, so refuse it instead of opening something else.
   if (url.find('\0') != std::string::npos) return answer(make_error("the URL contains a NUL character"));
-  switch (limiter_.admit(std::string(source), LaunchLimiter::Clock::now())) {
-    case LaunchVerdict::Launch:
-      break;
-    case LaunchVerdict::DropFirst:
-      g_message("window \"%.*s\" hands the desktop URLs faster than it may; the excess is dropped",
-                static_cast<int>(source.size()), source.data());
-      [[fallthrough]];
-    case LaunchVerdict::DropFollowing:
-      return answer(make_error("too many URLs opened in a short time; this one was dropped"));
-  }
+  if (!limiter_.admit(source, PerWindowRateLimit::Clock::now()))
+    return answer(make_error(std::string(kLaunchRefusedMessage)));
   // The lookup of the handler and the start of its process happen in GIO's
   // own time; the answer comes back to the main loop.
   auto* pending = new PendingLaunch{alive_, std::move(done)};

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/desktop/launch_limiter.h"
+#include "shell/desktop/launch_pace.h"
 #include "shell/services.h"
 
 namespace zelvo::shell::gtk {
@@ -24,12 +24,11 @@ class GioUrlOpener final : public shell::UrlOpener {
   // `done` runs once the handler process has been started (GIO does not wait
   // for the handler to finish), or with GIO's own error text, for example
   // "Operation not supported" when no application handles the scheme. A
-  // launch beyond the source's pace is refused at once and nothing starts;
-  // the first refusal of a run is reported on standard error.
+  // launch beyond the source's pace is refused at once and nothing starts.
   void open(std::string url, std::string_view source, std::function<void(Status)> done) override;
 
  private:
-  LaunchLimiter limiter_;
+  PerWindowRateLimit limiter_ = make_launch_limit();
   // Launches still under way hold it weakly: once the opener is gone their
   // answers are dropped.
   std::shared_ptr<int> alive_;

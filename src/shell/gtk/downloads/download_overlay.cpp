@@ -1,3 +1,4 @@
+#include "shell/window/title_strip.h"
 #include "shell/gtk/downloads/download_overlay.h"
 
 #include <algorithm>

@@ -38,9 +38,6 @@ class DownloadOverlay {
   };
   using ProgressSource = std::function<Progress()>;
 
-  // Space kept free at the top of the window: the title strip that the page
-  // draws and the window buttons sit in.
-  static constexpr int kTitleStripHeight = 56;
   static constexpr int kMargin = 16;
   static constexpr int kWidth = 360;
   // How often running entries are refreshed.

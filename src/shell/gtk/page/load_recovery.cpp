@@ -1,3 +1,4 @@
+#include "shell/window/title_strip.h"
 #include "shell/gtk/page/load_recovery.h"
 
 #include <chrono>
@@ -9,9 +10,6 @@
 namespace zelvo::shell::gtk {
 
 namespace {
-
-// The height of the error page's title strip, in pixels.
-constexpr double kStripHeight = 56;
 
 // Where the failure of a main-frame load comes from, from the engine's error.
 LoadFailure classify(const GError* error, bool timed_out) {
@@ -140,7 +138,7 @@ gboolean LoadRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* ur
   self->answer_timer_.cancel();
   const LoadFailure failure = classify(error, self->timed_out_);
   self->timed_out_ = false;
-  if (!shows_error_page(failure) || !uri) return FALSE;
+  if (!gets_error_page(failure) || !uri) return FALSE;
   std::string technical = error && error->message ? error->message : "";
   if (failure == LoadFailure::TimedOut)
     technical = "O servidor não respondeu em " + std::to_string(kLoadAnswerTimeout.count()) + " s.";
@@ -195,7 +193,7 @@ gboolean LoadRecovery::on_button_press(GtkWidget*, GdkEventButton* event, gpoint
   auto* self = static_cast<LoadRecovery*>(data);
   // Only the error page's title strip is handled here; the site's own strip
   // asks through its commands.
-  if (!self->showing_error_ || event->button != GDK_BUTTON_PRIMARY || event->y >= kStripHeight) return FALSE;
+  if (!self->showing_error_ || event->button != GDK_BUTTON_PRIMARY || event->y >= kTitleStripHeight) return FALSE;
   GtkWindow* native = self->window_.gtk_window();
   if (!native) return FALSE;
   if (event->type == GDK_2BUTTON_PRESS) {

@@ -11,7 +11,7 @@
 // the window.
 //
 // The error page is the application's content: while it is shown the window
-// answers no command (see shows_application_page()), and its title strip is
+// answers no command (see shows_error_page()), and its title strip is
 // moved and maximized from here, natively. Main thread only.
 
 #include <gtk/gtk.h>
@@ -38,7 +38,7 @@ class LoadRecovery {
   LoadRecovery& operator=(const LoadRecovery&) = delete;
 
   // Whether the view shows the application's error page (or is about to).
-  bool shows_application_page() const { return showing_error_ || error_pending_; }
+  bool shows_error_page() const { return showing_error_ || error_pending_; }
 
  private:
   void show_error_page(const std::string& address, const std::string& technical);

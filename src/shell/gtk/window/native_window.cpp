@@ -57,14 +57,14 @@ NativeWindow::NativeWindow(Events& events, const WindowDescription& description,
     // through bands of our own.
     gtk_window_set_decorated(window_, FALSE);
     GtkWidget* buttons =
-        make_window_buttons(window_, overlay, place_window_buttons(description.traffic_light_position));
+        make_window_buttons(window_, overlay, place_window_buttons(description.window_buttons_position));
     gtk_overlay_add_overlay(overlay_, buttons);
     resize_bands_ = std::make_unique<ResizeBands>(window_, overlay_);
   }
   gtk_container_add(GTK_CONTAINER(window_), overlay);
   // Drops reach the page: WebKitGTK hands them to the page's own
   // drag-and-drop handling unless the shell intercepts them, which it never
-  // does, so DragDrop::Page needs nothing here.
+  // does.
 
   if (application) gtk_application_add_window(application, window_);
 

@@ -70,11 +70,7 @@ WebKitWebView* WebWindow::opener() const {
   return popup ? popup->opener() : nullptr;
 }
 
-bool WebWindow::shows_application_page() const { return recovery_ && recovery_->shows_application_page(); }
-
-bool WebWindow::page_may(std::string_view command, std::string_view page_url) const {
-  return channel_ && channel_->allowed(command, page_url);
-}
+bool WebWindow::shows_error_page() const { return recovery_ && recovery_->shows_error_page(); }
 
 Status WebWindow::build() {
   content_ = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());

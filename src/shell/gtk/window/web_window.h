@@ -99,11 +99,9 @@ class WebWindow final : public shell::Window,
   // window's pages: the window's own, or for a popup its opener's (the
   // engine builds a popup's page from its opener's page configuration).
   WebKitUserContentManager* page_content() const { return page_content_.get(); }
-  // Whether the page at `page_url` may run `command` in this window now.
-  bool page_may(std::string_view command, std::string_view page_url) const;
   // Whether the view shows the application's own page (the error page of a
   // failed load), which no command is answered for.
-  bool shows_application_page() const;
+  bool shows_error_page() const;
 
   // The shell's built-in window commands, run for the page; main thread only.
   void start_dragging();

@@ -33,8 +33,8 @@ struct WindowStateStore::Tracked {
   WindowStateStore& store;
   GtkWindow* window;
   std::string label;
-  bool fullscreen = false;
-  bool chosen_fullscreen = false;  // the user's choice, not a page element's
+  bool full_screen = false;
+  bool chosen_full_screen = false;  // the user's choice, not a page element's
   // The normal geometry seen in the last configure event, waiting to settle.
   std::optional<WindowState> pending;
   OneShotTimer capture;
@@ -70,7 +70,7 @@ constexpr std::chrono::milliseconds kSettle{250};
 // Takes the flags: maximized, full-screen, decorations.
 void capture_flags(const Tracked& tracked, WindowState& state) {
   state.maximized = gtk_window_is_maximized(tracked.window);
-  state.fullscreen = tracked.chosen_fullscreen;
+  state.full_screen = tracked.chosen_full_screen;
   state.decorated = gtk_window_get_decorated(tracked.window);
 }
 
@@ -81,7 +81,7 @@ void capture_flags(const Tracked& tracked, WindowState& state) {
 // last known one stays.
 void capture_geometry(const Tracked& tracked, WindowState& state) {
   GtkWindow* window = tracked.window;
-  if (gtk_window_is_maximized(window) || tracked.fullscreen) return;
+  if (gtk_window_is_maximized(window) || tracked.full_screen) return;
   NormalGeometry seen{state.size, std::nullopt};
   int width = 0;
   int height = 0;
@@ -124,7 +124,7 @@ void capture_when_settled(Tracked& tracked) {
   if (!readable(tracked)) return;
   WindowState seen = tracked.store.remembered(tracked.label).value_or(WindowState{});
   capture_flags(tracked, seen);
-  if (seen.maximized || seen.fullscreen) return;
+  if (seen.maximized || seen.full_screen) return;
   capture_geometry(tracked, seen);
   tracked.pending = seen;
   tracked.capture.start(kSettle, [&tracked] {
@@ -152,7 +152,7 @@ WindowStateStore::~WindowStateStore() = default;
 void WindowStateStore::load() {
   states_ = read_window_state_file(file_, filter_);
   // What the file holds already is not written again.
-  debounce_.written(WriteDebounce::Clock::now(), serialize_window_states(states_));
+  write_pace_.written(WriteThrottle::Clock::now(), serialize_window_states(states_));
 }
 
 std::optional<WindowState> WindowStateStore::remembered(std::string_view label) const {
@@ -175,14 +175,14 @@ void WindowStateStore::apply(GtkWindow* window, const std::string& label) {
   gtk_window_resize(window, std::max(1, whole(placement.size.width)), std::max(1, whole(placement.size.height)));
   if (placement.position) gtk_window_move(window, whole(placement.position->x), whole(placement.position->y));
   if (state.maximized) gtk_window_maximize(window);
-  if (state.fullscreen) gtk_window_fullscreen(window);
+  if (state.full_screen) gtk_window_fullscreen(window);
 }
 
 void WindowStateStore::track(GtkWindow* window, const std::string& label) {
   if (!window || !accepts(label)) return;
   auto tracked = std::make_unique<Tracked>(*this, window, label);
-  if (auto known = states_.find(label); known != states_.end()) tracked->fullscreen = known->second.fullscreen;
-  tracked->chosen_fullscreen = tracked->fullscreen;
+  if (auto known = states_.find(label); known != states_.end()) tracked->full_screen = known->second.full_screen;
+  tracked->chosen_full_screen = tracked->full_screen;
 
   auto on_configure = +[](GtkWidget*, GdkEventConfigure*, gpointer data) -> gboolean {
     capture_when_settled(*static_cast<Tracked*>(data));
@@ -192,7 +192,7 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
     auto* self = static_cast<Tracked*>(data);
     constexpr auto kFixedSize = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
     // GTK 3 has no getter for full-screen, so the last state event tells.
-    self->fullscreen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    self->full_screen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
     if (event->new_window_state & kFixedSize) {
       // A geometry still waiting to settle belongs to the change just made.
       self->drop_pending();
@@ -220,26 +220,26 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
 
 void WindowStateStore::remember_full_screen(std::string_view label, bool full_screen) {
   for (auto& tracked : tracked_)
-    if (tracked->label == label) tracked->chosen_fullscreen = full_screen;
-  if (auto found = states_.find(label); found != states_.end()) found->second.fullscreen = full_screen;
+    if (tracked->label == label) tracked->chosen_full_screen = full_screen;
+  if (auto found = states_.find(label); found != states_.end()) found->second.full_screen = full_screen;
 }
 
 void WindowStateStore::save() {
   write_timer_.cancel();
   for (auto& tracked : tracked_) remember_all(*tracked, states_);
   ignore_failure(write_window_state_file(file_, states_));
-  debounce_.written(WriteDebounce::Clock::now(), serialize_window_states(states_));
+  write_pace_.written(WriteThrottle::Clock::now(), serialize_window_states(states_));
 }
 
 void WindowStateStore::state_changed() {
-  auto wait = debounce_.changed(WriteDebounce::Clock::now());
+  auto wait = write_pace_.changed(WriteThrottle::Clock::now());
   if (!wait) return;
   write_timer_.start(std::chrono::ceil<std::chrono::milliseconds>(*wait), [this] { write_if_changed(); });
 }
 
 void WindowStateStore::write_if_changed() {
   // What the file would hold now; the same text as last time is not written.
-  if (!debounce_.due(WriteDebounce::Clock::now(), serialize_window_states(states_))) return;
+  if (!write_pace_.due(WriteThrottle::Clock::now(), serialize_window_states(states_))) return;
   // A failed write is dropped: the next change or the exit tries again.
   ignore_failure(write_window_state_file(file_, states_));
 }

@@ -18,7 +18,7 @@
 
 #include "shell/gtk/glib/source.h"
 #include "shell/window/window_state_file.h"
-#include "shell/window/write_debounce.h"
+#include "shell/window/write_throttle.h"
 
 namespace zelvo::shell::gtk {
 
@@ -69,7 +69,7 @@ class WindowStateStore {
   std::function<bool(std::string_view)> filter_;
   WindowStates states_;
   std::vector<std::unique_ptr<Tracked>> tracked_;
-  WriteDebounce debounce_{std::chrono::seconds(1)};
+  WriteThrottle write_pace_{std::chrono::seconds(1)};
   OneShotTimer write_timer_;
 };
 

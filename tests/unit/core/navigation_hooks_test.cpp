@@ -1,4 +1,4 @@
-#include "core/navigation_handlers.h"
+#include "core/navigation_hooks.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "core/backoffice_window.h"
-#include "core/download_handler.h"
+#include "core/download_hook.h"
 #include "core/hidden_pages.h"
 #include "core/script_filling.h"
-#include "core/title_change_handler.h"
+#include "core/title_change_hook.h"
 #include "fake_shell.h"
 
 namespace zelvo {
@@ -278,11 +278,9 @@ TEST_F(OpenBackofficeTest, CreatesTheWindowWithItsAttributes) {
   EXPECT_EQ(d.title, "Backoffice Zelvo");
   EXPECT_EQ(d.inner_size, (shell::LogicalSize{1280, 800}));
   EXPECT_EQ(d.min_inner_size, (shell::LogicalSize{960, 600}));
-  EXPECT_EQ(d.drag_drop, shell::DragDrop::Page);
   EXPECT_EQ(d.title_bar_style, shell::TitleBarStyle::Overlay);
   EXPECT_TRUE(d.keyboard_shortcuts);
-  EXPECT_TRUE(d.hidden_title);
-  EXPECT_EQ(d.traffic_light_position, (shell::LogicalPosition{18, 39}));
+  EXPECT_EQ(d.window_buttons_position, (shell::LogicalPosition{18, 39}));
   EXPECT_EQ(d.initialization_scripts, std::vector<std::string>{fill_titlebar_script(origins.backoffice_origin)});
   EXPECT_TRUE(d.on_navigation && d.on_new_window && d.on_title_change && d.on_download);
   EXPECT_FALSE(d.position.has_value());

@@ -1,7 +1,7 @@
 // The pace of the state file's writes: at most one a second, never the same
 // content twice in a row.
 
-#include "shell/window/write_debounce.h"
+#include "shell/window/write_throttle.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@ namespace zelvo::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Clock = shell::WriteDebounce::Clock;
+using Clock = shell::WriteThrottle::Clock;
 
 // One step: at `ms`, either a change ("change") or the end of the wait with
 // the content offered ("due:<content>"), or a write outside ("wrote:<content>").
@@ -26,26 +26,26 @@ struct Step {
 // What each step answered: for a change the wait in ms or "-" for none, for
 // a due step "write" or "skip".
 std::vector<std::string> run(const std::vector<Step>& steps) {
-  shell::WriteDebounce debounce(1s);
+  shell::WriteThrottle throttle(1s);
   const auto start = Clock::time_point{} + 100s;
   std::vector<std::string> answers;
   for (const auto& step : steps) {
     const auto now = start + std::chrono::milliseconds(step.ms);
     if (step.what == "change") {
-      auto wait = debounce.changed(now);
+      auto wait = throttle.changed(now);
       answers.push_back(wait ? std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(*wait).count())
                              : "-");
     } else if (step.what.starts_with("due:")) {
-      answers.push_back(debounce.due(now, step.what.substr(4)) ? "write" : "skip");
+      answers.push_back(throttle.due(now, step.what.substr(4)) ? "write" : "skip");
     } else if (step.what.starts_with("wrote:")) {
-      debounce.written(now, step.what.substr(6));
+      throttle.written(now, step.what.substr(6));
       answers.push_back("ok");
     }
   }
   return answers;
 }
 
-TEST(WriteDebounce, WritesAtMostOnceASecondAndNeverTheSameContent) {
+TEST(WriteThrottle, WritesAtMostOnceASecondAndNeverTheSameContent) {
   struct Case {
     std::vector<Step> steps;
     std::vector<std::string> answers;

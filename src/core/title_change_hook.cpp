@@ -1,4 +1,4 @@
-#include "core/title_change_handler.h"
+#include "core/title_change_hook.h"
 
 namespace zelvo {
 

@@ -1,4 +1,4 @@
-#include "shell/gtk/desktop/application_icon.h"
+#include "shell/gtk/desktop/notification_origin.h"
 
 #include <glib.h>
 
@@ -6,6 +6,7 @@
 #include <system_error>
 #include <vector>
 
+#include "shell/gtk/app/beside_launcher.h"
 #include "shell/gtk/glib/file_uri.h"
 #include "shell/gtk/glib/handle.h"
 
@@ -40,11 +41,9 @@ bool theme_knows(const std::string& name) {
 
 // The icon file where the install puts it, relative to the running launcher.
 fs::path icon_beside_launcher() {
+  auto icon = beside_launcher(ZELVO_ICON_FROM_LAUNCHER);
   std::error_code error;
-  const fs::path launcher = fs::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  const fs::path icon = (launcher.parent_path() / ZELVO_ICON_FROM_LAUNCHER).lexically_normal();
-  return fs::is_regular_file(icon, error) ? icon : fs::path();
+  return icon && fs::is_regular_file(*icon, error) ? *icon : fs::path();
 }
 
 }  // namespace

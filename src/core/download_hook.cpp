@@ -1,4 +1,4 @@
-#include "core/download_handler.h"
+#include "core/download_hook.h"
 
 #include <string>
 #include <variant>

@@ -11,11 +11,11 @@
 
 namespace zelvo::shell {
 
-class WriteDebounce {
+class WriteThrottle {
  public:
   using Clock = std::chrono::steady_clock;
 
-  explicit WriteDebounce(Clock::duration interval) : interval_(interval) {}
+  explicit WriteThrottle(Clock::duration interval) : interval_(interval) {}
 
   // The state changed at `now`: how long to wait before offering the
   // content, or nothing when a wait is already under way.

@@ -7,11 +7,9 @@
 
 #include <chrono>
 #include <cstddef>
-#include <map>
-#include <string>
 #include <string_view>
 
-#include "shell/support/token_bucket.h"
+#include "shell/support/per_window_rate_limit.h"
 
 namespace zelvo {
 
@@ -22,21 +20,8 @@ inline constexpr std::chrono::seconds kNotificationInterval{1};
 inline constexpr std::string_view kNotificationLimitMessage =
     "limite de notificações excedido: no máximo 10 seguidas e depois 1 por segundo";
 
-class NotificationRateLimit {
- public:
-  using Clock = shell::TokenBucket::Clock;
-
-  // Whether the window labelled `window_label` may show a notification at
-  // `now`; if so, it is counted.
-  bool admit(std::string_view window_label, Clock::time_point now);
-
- private:
-  // Windows come and go (popups get new labels); buckets that are full again
-  // hold nothing worth keeping and are dropped when the map grows.
-  static constexpr std::size_t kKeptWindows = 32;
-  void forget_full_buckets(Clock::time_point now);
-
-  std::map<std::string, shell::TokenBucket, std::less<>> windows_;
-};
+inline shell::PerWindowRateLimit make_notification_limit() {
+  return shell::PerWindowRateLimit(kNotificationBurst, kNotificationInterval);
+}
 
 }  // namespace zelvo

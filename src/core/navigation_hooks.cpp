@@ -1,4 +1,4 @@
-#include "core/navigation_handlers.h"
+#include "core/navigation_hooks.h"
 
 #include <string>
 #include <utility>
