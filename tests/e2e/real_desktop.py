@@ -131,17 +131,40 @@ class RealDesktop:
         return [w for w in self.windows(app.pid) if title is None or w.title == title]
 
     def wait_for_window(self, app, title, timeout=45, predicate=lambda w: True, what=None):
+        seen = []
+
         def found():
             if not app.running():
                 raise TestFailure(f"the application exited with status {app.process.returncode} before "
                                   f"showing a window titled {title!r}:\n{app.output()[-2000:]}")
-            matches = [w for w in self.app_windows(app, title) if predicate(w)]
+            seen[:] = self.app_windows(app)
+            matches = [w for w in seen if (title is None or w.title == title) and predicate(w)]
             return matches[0] if matches else None
-        return wait_until(found, timeout, interval=0.2, what=what or f"a window titled {title!r} on {self.name}")
+        try:
+            return wait_until(found, timeout, interval=0.2,
+                              what=what or f"a window titled {title!r} on {self.name}")
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; the application's windows: {seen}") from None
 
     def window_state(self, app, title, predicate, timeout=15, what="the window's state"):
         """Waits until the window titled `title` satisfies predicate, and answers it."""
         return self.wait_for_window(app, title, timeout, predicate, what=f"{what} on {self.name}")
+
+    def settled(self, app, title, quiet=0.6, timeout=10):
+        """The window once its geometry has not changed for `quiet` seconds
+        (the compositor lists a new size before the client has drawn it)."""
+        last, since = None, time.monotonic()
+        deadline = since + timeout
+        while time.monotonic() < deadline:
+            windows = self.app_windows(app, title)
+            now = windows[0] if windows else None
+            if now != last:
+                last, since = now, time.monotonic()
+            elif now is not None and time.monotonic() - since >= quiet:
+                return now
+            time.sleep(0.1)
+        check(last is not None, f"no window titled {title!r} to settle")
+        return last
 
     def wait_hidden(self, app, title, timeout=15, what="the window to leave the screen"):
         """Waits until no window titled `title` is on screen (a hidden window
@@ -301,12 +324,7 @@ class GnomeShell(RealDesktop):
         (screen coordinates), through a virtual pointer of the compositor."""
         moves = [(start[0] + (end[0] - start[0]) * i // steps, start[1] + (end[1] - start[1]) * i // steps)
                  for i in range(steps + 1)]
-        self.eval("""(() => {
-            const Clutter = imports.gi.Clutter;
-            if (!global._zelvoTestPointer)
-                global._zelvoTestPointer = Clutter.get_default_backend().get_default_seat()
-                    .create_virtual_device(Clutter.InputDeviceType.POINTER_DEVICE);
-            return true; })()""")
+        # The test bed gave the shell this pointer when it started.
         pointer = "global._zelvoTestPointer"
         now = "imports.gi.GLib.get_monotonic_time()"
         self.eval(f"{pointer}.notify_absolute_motion({now}, {start[0]}, {start[1]}); true")
@@ -688,7 +706,8 @@ class LauncherWindow:
 
     TITLE = "Lançador (teste)"
 
-    def __init__(self):
+    def __init__(self, shell):
+        self.shell = shell
         self.process = None
 
     def __enter__(self):
@@ -696,7 +715,8 @@ class LauncherWindow:
                                                                  "launcher_window.py"), self.TITLE],
                                         stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                         text=True, env=dict(os.environ, NO_AT_BRIDGE="1"))
-        self._expect("ready", 30)
+        self._expect("shown", 30)
+        self.focus()
         return self
 
     def __exit__(self, *exc):
@@ -721,9 +741,17 @@ class LauncherWindow:
                           f"the launcher window did not say {prefix!r} in {timeout} s")
 
     def focus(self):
+        """Gives the launcher the focus through the desktop, as a click on it
+        would (a desktop may keep a new window from taking it)."""
+        window = wait_until(lambda: [w for w in self.shell.windows(self.process.pid) if w.title == self.TITLE],
+                            15, what="the launcher window")[0]
         self.process.stdin.write("focus\n")
         self.process.stdin.flush()
-        self._expect("ready", 15)
+        self.shell.activate(window)
+        try:
+            self._expect("ready", 15)
+        except TestFailure as failure:
+            raise TestFailure(f"{failure}; {self.shell.name} lists {self.shell.windows()}") from None
 
     def launch(self, command_line):
         """Launches a command line as the launcher's user would; answers its PID."""
@@ -732,3 +760,11 @@ class LauncherWindow:
         answer = self._expect(("launched", "failed"), 30)
         check(answer.startswith("launched"), f"the launcher could not launch {command_line!r}: {answer}")
         return int(answer.split()[1])
+
+
+def pin_to_plank(entry):
+    """Pins a desktop entry to plank's dock, as dragging it there does."""
+    launchers = Path(os.environ["XDG_CONFIG_HOME"]) / "plank" / "dock1" / "launchers"
+    launchers.mkdir(parents=True, exist_ok=True)
+    (launchers / f"{Path(entry).stem}.dockitem").write_text(
+        f"[PlankDockItemPreferences]\nLauncher={Path(entry).as_uri()}\n", encoding="utf-8")

@@ -3,13 +3,14 @@ as a user's launcher (a dock, a file manager, a terminal) does.
 
 Usage: launcher_window.py TITLE
 
-It shows a plain GTK window titled TITLE and prints "ready" once the window
-has the focus. Then each line read from standard input is a command line to
+It shows a plain GTK window titled TITLE and prints "shown" once the window
+is mapped. "focus" (a line on standard input) makes it wait for the focus,
+which the test gives it through the desktop; it prints "ready" once it has
+it. Each other line read from standard input is a command line to
 launch through GIO with the display's launch context, so the launched
 process gets what a launcher gives on this display: an activation token
 (XDG_ACTIVATION_TOKEN) on Wayland, a startup id (DESKTOP_STARTUP_ID) on X11.
-After each launch it prints "launched <pid>". "focus" asks for the focus
-again (answered by "ready" once the window has it). End of input quits.
+After each launch it prints "launched <pid>". End of input quits.
 """
 
 import sys
@@ -24,7 +25,7 @@ title = sys.argv[1] if len(sys.argv) > 1 else "Lançador (teste)"
 window = Gtk.Window(title=title)
 window.set_default_size(640, 400)
 window.add(Gtk.Label(label=title))
-waiting_for_focus = [True]
+waiting_for_focus = [False]
 
 
 def say(text):
@@ -75,6 +76,16 @@ def on_input(channel, condition):
 
 window.connect("notify::is-active", on_focus)
 window.connect("destroy", Gtk.main_quit)
+shown = []
+
+
+def on_map(*_):
+    if not shown:
+        shown.append(True)
+        say("shown")
+
+
+window.connect("map-event", on_map)
 channel = GLib.IOChannel.unix_new(sys.stdin.fileno())
 GLib.io_add_watch(channel, GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR, on_input)
 window.show_all()
