@@ -315,6 +315,9 @@ class GnomeShell(RealDesktop):
         self._window_js(window, f"w.move_resize_frame(true, w.get_frame_rect().x, w.get_frame_rect().y, "
                                 f"{int(width)}, {int(height)})")
 
+    def place(self, window, x, y, width, height):
+        self._window_js(window, f"w.move_resize_frame(true, {int(x)}, {int(y)}, {int(width)}, {int(height)})")
+
     def set_maximized(self, window, maximized):
         flags = "imports.gi.Meta.MaximizeFlags.BOTH"
         self._window_js(window, f"w.{'maximize' if maximized else 'unmaximize'}({flags})")
@@ -496,6 +499,10 @@ class Plasma(RealDesktop):
         self._window_script(window, f"c.frameGeometry = {{x: c.frameGeometry.x, y: c.frameGeometry.y, "
                                     f"width: {int(width)}, height: {int(height)}}}")
 
+    def place(self, window, x, y, width, height):
+        self._window_script(window, f"c.frameGeometry = {{x: {int(x)}, y: {int(y)}, "
+                                    f"width: {int(width)}, height: {int(height)}}}")
+
     def set_maximized(self, window, maximized):
         flag = "true" if maximized else "false"
         self._window_script(window, f"c.setMaximize({flag}, {flag})")
@@ -620,6 +627,12 @@ class Xfce(RealDesktop):
         left, right, top, bottom = self._x_window(window).frame_extents() or (0, 0, 0, 0)
         subprocess.run(["wmctrl", "-i", "-r", window.handle, "-e",
                         f"0,-1,-1,{int(width) - left - right},{int(height) - top - bottom}"],
+                       check=True, timeout=20)
+
+    def place(self, window, x, y, width, height):
+        left, right, top, bottom = self._x_window(window).frame_extents() or (0, 0, 0, 0)
+        subprocess.run(["wmctrl", "-i", "-r", window.handle, "-e",
+                        f"0,{int(x)},{int(y)},{int(width) - left - right},{int(height) - top - bottom}"],
                        check=True, timeout=20)
 
     def set_maximized(self, window, maximized):
@@ -766,5 +779,14 @@ def pin_to_plank(entry):
     """Pins a desktop entry to plank's dock, as dragging it there does."""
     launchers = Path(os.environ["XDG_CONFIG_HOME"]) / "plank" / "dock1" / "launchers"
     launchers.mkdir(parents=True, exist_ok=True)
-    (launchers / f"{Path(entry).stem}.dockitem").write_text(
-        f"[PlankDockItemPreferences]\nLauncher={Path(entry).as_uri()}\n", encoding="utf-8")
+    item = f"{Path(entry).stem}.dockitem"
+    (launchers / item).write_text(f"[PlankDockItemPreferences]\nLauncher={Path(entry).as_uri()}\n",
+                                  encoding="utf-8")
+    schema = "net.launchpad.plank.dock.settings:/net/launchpad/plank/docks/dock1/"
+    env = dict(os.environ, GSETTINGS_BACKEND="dconf")
+    items = subprocess.run(["gsettings", "get", schema, "dock-items"], capture_output=True, text=True,
+                           timeout=20, env=env).stdout.strip()
+    listed = [] if items in ("", "@as []") else json.loads(items.replace("'", '"'))
+    if item not in listed:
+        subprocess.run(["gsettings", "set", schema, "dock-items", json.dumps(listed + [item])],
+                       check=True, timeout=20, env=env)

@@ -34,7 +34,10 @@ def test_resize():
         if window.maximized:
             shell.set_maximized(window, False)
             window = shell.window_state(app, "Zelvo", lambda w: not w.maximized, what="the window restored")
-        shell.resize(window, 1000, 720)
+        # Clear of the panels: a desktop that moves a window out from under
+        # its panel while a drag starts would spoil the drag.
+        ax, ay, _, _ = shell.work_area()
+        shell.place(window, ax + 40, ay + 20, 1000, 720)
         shell.window_state(app, "Zelvo", lambda w: near(w.width, 1000) and near(w.height, 720),
                            what="the window at 1000 x 720")
         start = shell.settled(app, "Zelvo")
