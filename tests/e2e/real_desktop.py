@@ -776,7 +776,8 @@ class LauncherWindow:
 
 
 def pin_to_plank(entry):
-    """Pins a desktop entry to plank's dock, as dragging it there does."""
+    """Pins a desktop entry to plank's dock, as dragging it there does;
+    answers whether it was not pinned before."""
     launchers = Path(os.environ["XDG_CONFIG_HOME"]) / "plank" / "dock1" / "launchers"
     launchers.mkdir(parents=True, exist_ok=True)
     item = f"{Path(entry).stem}.dockitem"
@@ -787,6 +788,8 @@ def pin_to_plank(entry):
     items = subprocess.run(["gsettings", "get", schema, "dock-items"], capture_output=True, text=True,
                            timeout=20, env=env).stdout.strip()
     listed = [] if items in ("", "@as []") else json.loads(items.replace("'", '"'))
-    if item not in listed:
-        subprocess.run(["gsettings", "set", schema, "dock-items", json.dumps(listed + [item])],
-                       check=True, timeout=20, env=env)
+    if item in listed:
+        return False
+    subprocess.run(["gsettings", "set", schema, "dock-items", json.dumps(listed + [item])],
+                   check=True, timeout=20, env=env)
+    return True

@@ -55,7 +55,11 @@ def test_badge():
     binary = desktop.app_binary()
     entry = rd.install_desktop_entry(binary)
     if rd.kind() == "xfce":
-        rd.pin_to_plank(entry)
+        # plank keeps no count for an application it does not show yet.
+        unpinned = shell.screenshot()
+        if rd.pin_to_plank(entry):
+            desktop.wait_until(lambda: differing(unpinned, shell.screenshot(), icon_box(shell, None)) > DRAWN,
+                               15, what="plank to show the pinned entry")
     with desktop.App(binary, args=(panel_page_link("badge.html"),)) as app:
         shell.wait_for_window(app, "Zelvo", predicate=lambda w: w.visible)
         time.sleep(2.0)
