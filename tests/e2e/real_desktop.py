@@ -690,6 +690,24 @@ class Xfce(RealDesktop):
                    what="the panel's tray to leave")
 
 
+# --- What a user does with the window ---------------------------------------------
+
+def near(size, wanted, tolerance=2):
+    return all(abs(a - b) <= tolerance for a, b in zip(size, wanted))
+
+
+def resize_as_user(shell, app, size):
+    """Restores the window where the desktop maximized it, then resizes it
+    through the desktop to `size` (the frame); answers the window."""
+    window = shell.wait_for_window(app, "Zelvo", predicate=lambda w: w.visible)
+    if window.maximized:
+        shell.set_maximized(window, False)
+        window = shell.window_state(app, "Zelvo", lambda w: not w.maximized, what="the window restored")
+    shell.resize(window, *size)
+    return shell.window_state(app, "Zelvo", lambda w: near(w.size, size) and not w.maximized,
+                              what=f"the window at {size[0]} x {size[1]}")
+
+
 # --- The application, installed for the desktop ------------------------------------
 
 def install_desktop_entry(binary):

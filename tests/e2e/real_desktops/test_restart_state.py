@@ -11,7 +11,8 @@ import desktop
 import desktop_integration_support as support
 import real_desktop as rd
 from desktop import check
-from test_window_state import SIZE, near, resize_as_user
+
+SIZE = (1000, 640)
 
 
 def quit_through_tray(shell, app):
@@ -34,14 +35,14 @@ def test_restart_state():
     shell = rd.require_real_desktop()
     binary = desktop.app_binary()
     with desktop.App(binary) as first:
-        resize_as_user(shell, first)
+        rd.resize_as_user(shell, first, SIZE)
         quit_through_tray(shell, first)
     profile = first.env
 
     with desktop.App(binary, env=profile, fresh_profile=False) as second:
         window = reopened_window(shell, second)
         shell.save_screenshot("restarted.png")
-        check(not window.maximized and near(window.size, SIZE),
+        check(not window.maximized and rd.near(window.size, SIZE),
               f"ended at {SIZE[0]} x {SIZE[1]}, the window starts again at {window.width} x {window.height}"
               f"{' and maximized' if window.maximized else ''}")
         shell.set_maximized(window, True)

@@ -15,21 +15,6 @@ import real_desktop as rd
 from desktop import check
 
 SIZE = (1000, 640)
-TOLERANCE = 2
-
-
-def near(size, wanted):
-    return all(abs(a - b) <= TOLERANCE for a, b in zip(size, wanted))
-
-
-def resize_as_user(shell, app):
-    window = shell.wait_for_window(app, "Zelvo", predicate=lambda w: w.visible)
-    if window.maximized:
-        shell.set_maximized(window, False)
-        window = shell.window_state(app, "Zelvo", lambda w: not w.maximized, what="the window restored")
-    shell.resize(window, *SIZE)
-    return shell.window_state(app, "Zelvo", lambda w: near(w.size, SIZE) and not w.maximized,
-                              what=f"the window at {SIZE[0]} x {SIZE[1]}")
 
 
 def close_and_reopen(shell, app, item):
@@ -45,11 +30,11 @@ def test_window_state():
     shell = rd.require_real_desktop()
     binary = desktop.app_binary()
     with desktop.App(binary) as app:
-        resize_as_user(shell, app)
+        rd.resize_as_user(shell, app, SIZE)
         item = shell.app_tray_item(app)
         window = close_and_reopen(shell, app, item)
         shell.save_screenshot("reopened.png")
-        check(not window.maximized and near(window.size, SIZE),
+        check(not window.maximized and rd.near(window.size, SIZE),
               f"closed at {SIZE[0]} x {SIZE[1]} and opened again, the window is {window.width} x "
               f"{window.height}{' and maximized' if window.maximized else ''}")
 
