@@ -112,8 +112,9 @@ def require_test_bed(needs_wm=True, needs_servers=True):
     """Skips unless the test runs inside scripts/headless-desktop with what it needs."""
     if os.environ.get("ZELVO_TEST_DESKTOP") != "1":
         skip("not inside scripts/headless-desktop")
-    # On Wayland the compositor manages the windows.
-    if needs_wm and os.environ.get("ZELVO_TEST_WM") not in ("openbox", "weston"):
+    # On Wayland the compositor manages the windows; a real desktop has its own.
+    if needs_wm and os.environ.get("ZELVO_TEST_WM") not in ("openbox", "weston", "gnome-shell", "kwin",
+                                                             "xfwm4"):
         skip("the test bed runs without a window manager")
     if needs_servers and os.environ.get("ZELVO_TEST_SERVERS") != "1":
         skip("the test bed runs without the demo site")
