@@ -4,8 +4,9 @@
 The panel origin (http://127.0.0.1:18431 by default) serves panel-site/ with
 the panel page at /panel; the back-office origin (http://localhost:18432 by
 default) serves backoffice-site/. A third, foreign origin
-(http://127.0.0.1:18433 by default) serves hostile-site/: pages that attack
-the application from inside a panel page's frame, for the security tests.
+(http://127.0.0.2:18433 by default, another site than the panel's) serves
+hostile-site/: pages that attack the application from inside a panel page's
+frame, for the security tests.
 Every origin also answers a few routes that the demo and the tests need:
 
   /download/<name>        a small text file sent as an attachment named <name>
@@ -270,6 +271,9 @@ def parse_args(argv):
     parser.add_argument("--backoffice-port", type=int, default=18432)
     parser.add_argument("--hostile-port", type=int, default=18433,
                         help="port of the foreign origin serving hostile-site/; 0: not served")
+    parser.add_argument("--hostile-host", default="127.0.0.2",
+                        help="loopback address of the foreign origin: another site than the panel's "
+                             "127.0.0.1, so the engine's third-party rules apply to it (default: %(default)s)")
     parser.add_argument("--panel-log", help="append the panel origin's requests to this file")
     parser.add_argument("--backoffice-log", help="append the back-office origin's requests to this file")
     parser.add_argument("--hostile-log", help="append the foreign origin's requests to this file")
@@ -301,7 +305,7 @@ def main(argv=None):
     hostile_root = args.root / "hostile-site"
     if args.hostile_port and hostile_root.is_dir():
         try:
-            servers.append(make_server("127.0.0.1", args.hostile_port, hostile_root, "index.html",
+            servers.append(make_server(args.hostile_host, args.hostile_port, hostile_root, "index.html",
                                        RequestLog(args.hostile_log)))
         except OSError as error:
             print(f"serve.py: cannot listen on port {args.hostile_port}: {error}", file=sys.stderr)
