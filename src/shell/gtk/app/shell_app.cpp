@@ -83,15 +83,7 @@ ShellApp::ShellApp(AppParts parts)
 }
 
 ShellApp::~ShellApp() {
-  main_thread_->close();
-  std::unique_ptr<TaskRuntime> tasks;
-  {
-    std::lock_guard lock(tasks_mutex_);
-    tasks = std::move(tasks_);
-  }
-  tasks.reset();
-  main_thread_->finalize_leftovers();
-  downloads_.reset();
+  stop_work();
   // The last badge a page set is shown even when its turn had not come.
   badge_.reset();
   destroy_windows();
@@ -191,6 +183,18 @@ int ShellApp::run(RunEventHandler handler) {
   signal_sources_.clear();
   const int exit_code = run_state_.end(status);
 
+  stop_work();
+  // The tray's icon file goes with the application too.
+  remove_tray_icon_files();
+  if (run_state_.ready() && window_state_) window_state_->save();
+  if (held_) {
+    held_ = false;
+    g_application_release(application);
+  }
+  return exit_code;
+}
+
+void ShellApp::stop_work() {
   // Calls still waiting for the loop are answered with an error, so that the
   // tasks they came from can end and the workers can be joined.
   main_thread_->close();
@@ -202,17 +206,9 @@ int ShellApp::run(RunEventHandler handler) {
   tasks.reset();
   // Windows whose last handle a task let go of after the loop ended.
   main_thread_->finalize_leftovers();
-
   // Downloads still running end with the application, leaving no partial
-  // file behind; so does the tray's icon file.
+  // file behind.
   downloads_.reset();
-  remove_tray_icon_files();
-  if (run_state_.ready() && window_state_) window_state_->save();
-  if (held_) {
-    held_ = false;
-    g_application_release(application);
-  }
-  return exit_code;
 }
 
 void ShellApp::on_startup(GApplication* application, gpointer self) {

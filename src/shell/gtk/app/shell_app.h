@@ -108,6 +108,9 @@ class ShellApp final : public shell::App {
   Result<WindowHandle> create_window_here(WindowDescription description);
   void request_exit(int code);
   void destroy_windows();
+  // Ends the work that runs beside the loop: tasks, queued calls, downloads.
+  // Safe to call again.
+  void stop_work();
 
   Config config_;
   std::vector<std::string> arguments_;
