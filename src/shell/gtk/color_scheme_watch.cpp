@@ -62,6 +62,7 @@ ColorSchemeWatch::~ColorSchemeWatch() {
 void ColorSchemeWatch::read_portal(const char* method) {
   if (reads_) g_cancellable_cancel(reads_.get());
   reads_ = GObjectPtr<GCancellable>(g_cancellable_new());
+  reading_one_ = g_strcmp0(method, "ReadOne") == 0;
   g_dbus_connection_call(bus_.get(), kDesktopPortalName, kPortalPath, kSettingsInterface, method,
                          g_variant_new("(ss)", kAppearanceNamespace, kColorSchemeKey), G_VARIANT_TYPE("(v)"),
                          G_DBUS_CALL_FLAGS_NO_AUTO_START, kReadTimeoutMs, reads_.get(),
@@ -123,8 +124,10 @@ void ColorSchemeWatch::on_portal_read(GObject* bus, GAsyncResult* result, gpoint
   if (!reply && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_CANCELLED)) return;
   auto* watch = static_cast<ColorSchemeWatch*>(self);
   if (!reply) {
-    // Portals before version 2 of the interface have only `Read`.
-    if (g_dbus_error_is_remote_error(error.get())) {
+    // Portals before version 2 of the interface have only `Read`. A portal
+    // without the Settings interface refuses that too: reading it again
+    // would only spin, so the GTK settings decide alone.
+    if (watch->reading_one_ && g_dbus_error_is_remote_error(error.get())) {
       GCharPtr name(g_dbus_error_get_remote_error(error.get()));
       if (g_strcmp0(name.get(), "org.freedesktop.DBus.Error.UnknownMethod") == 0 && watch->portal_owned_) {
         watch->read_portal("Read");

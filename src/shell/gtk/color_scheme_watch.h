@@ -46,6 +46,8 @@ class ColorSchemeWatch {
   std::function<void(TrayIconShade)> on_change_;
   std::optional<ColorScheme> portal_;
   bool portal_owned_ = false;
+  // Whether the read under way uses `ReadOne`, the only one that may fall back.
+  bool reading_one_ = false;
   TrayIconShade shade_ = TrayIconShade::Dark;
   guint name_watch_ = 0;
   guint subscription_ = 0;
