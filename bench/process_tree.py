@@ -116,8 +116,15 @@ def _smaps_rollup(pid):
 
 
 def tree_memory(root):
-    """{'rss': KiB, 'pss': KiB, 'by_process': {name: (rss KiB, pss KiB)}} summed over the tree."""
-    rss = pss = 0
+    """Memory summed over the tree, in KiB: 'rss', 'pss', 'uss' (pages no other
+    process maps: Private_Clean + Private_Dirty), 'anon' (PSS of anonymous
+    memory: heaps, JavaScript, buffers; what a process can give back), and
+    'by_process': {name: (rss, pss)}.
+
+    PSS splits a shared library's pages between every process on the machine
+    that maps it, other programs' too, so it moves when unrelated processes
+    start or end; USS and anonymous PSS do not."""
+    totals = defaultdict(int)
     by_process = defaultdict(lambda: [0, 0])
     for pid in process_tree(root):
         try:
@@ -125,11 +132,14 @@ def tree_memory(root):
         except OSError:
             continue
         name = name_of(pid)
-        rss += values.get("Rss", 0)
-        pss += values.get("Pss", 0)
+        totals["rss"] += values.get("Rss", 0)
+        totals["pss"] += values.get("Pss", 0)
+        totals["uss"] += values.get("Private_Clean", 0) + values.get("Private_Dirty", 0)
+        totals["anon"] += values.get("Pss_Anon", 0)
         by_process[name][0] += values.get("Rss", 0)
         by_process[name][1] += values.get("Pss", 0)
-    return {"rss": rss, "pss": pss, "by_process": {k: tuple(v) for k, v in by_process.items()}}
+    return {**{k: totals[k] for k in ("rss", "pss", "uss", "anon")},
+            "by_process": {k: tuple(v) for k, v in by_process.items()}}
 
 
 def open_fds(root):

@@ -21,7 +21,9 @@ and reads, for each program's whole process tree (bench/process_tree.py):
 
   shown        CPU (% of one core) and wake-ups per second over the --window
                seconds before hiding (after --settle seconds of rest after the
-               page was painted), memory (RSS and PSS summed) at its end;
+               page was painted), memory at its end: RSS and PSS summed, and
+               USS (pages of the tree's own) and anonymous PSS, which other
+               processes mapping the same libraries do not move;
   hidden 1 min CPU and wake-ups over the first minute hidden, memory at 1 min;
   hidden 5 min CPU and wake-ups over minutes 1 to 5, memory at 5 min;
   shown again  CPU and wake-ups over the --window seconds after showing,
@@ -147,7 +149,8 @@ class Program:
         self.window.activate()
         time.sleep(1.0)
         self.geometry = self.window.geometry()
-        self.baseline = samples(desktop.Screenshot.of_screen(*self._box()))
+        self.baseline_shot = desktop.Screenshot.of_screen(*self._box())
+        self.baseline = samples(self.baseline_shot)
         self.hidden_at = time.monotonic()
         if self.tray:
             support.request_close(self.window)
@@ -172,16 +175,27 @@ class Program:
                 raise desktop.TestFailure(f"{self.name}: the window was not shown again within {timeout:g} s")
             time.sleep(0.002)
         mapped = time.monotonic()
-        self.geometry = self.window.geometry()
         stale = 0
+        width, height = desktop.screen_size()
         while True:
-            shot = samples(desktop.Screenshot.of_screen(*self._box()))
+            # The window manager may animate a restored window into place:
+            # only a window wholly on screen is compared.
+            self.geometry = g = self.window.geometry()
+            if g.x < 0 or g.y < 0 or g.x + g.width > width or g.y + g.height > height:
+                if time.monotonic() > deadline:
+                    raise desktop.TestFailure(f"{self.name}: the shown window stayed off screen at {g}")
+                time.sleep(0.002)
+                continue
+            screenshot = desktop.Screenshot.of_screen(*self._box())
             now = time.monotonic()
-            if mismatch(shot, self.baseline) <= MISMATCH_SHARE:
+            if mismatch(samples(screenshot), self.baseline) <= MISMATCH_SHARE:
                 break
             stale += 1
             if now > deadline:
-                raise desktop.TestFailure(f"{self.name}: the shown window never matched its look before hiding")
+                before = self.baseline_shot.save(desktop.artifact_dir() / f"hidden-{self.name}-before.png")
+                after = screenshot.save(desktop.artifact_dir() / f"hidden-{self.name}-after.png")
+                raise desktop.TestFailure(f"{self.name}: the shown window never matched its look before hiding "
+                                          f"({before}, {after}; geometry {self.geometry})")
         self.shown_at = requested
         beacon = wait_for_beacon("/shown", self, requested, timeout)
         reloads = [r for r in desktop.requests("panel", self.hidden_at)
@@ -310,6 +324,7 @@ def result_of(program):
         memory = program.memory[phase]
         result[phase] = {"cpu": used.cpu_pct, "wakeups": used.wakeups_per_s,
                          "rss": memory["rss"] / 1024, "pss": memory["pss"] / 1024,
+                         "uss": memory["uss"] / 1024, "anon": memory["anon"] / 1024,
                          "by_process": memory["by_process"], "threads": used.top_threads(),
                          "cpu_by_process": {k: v[0] for k, v in used.by_process.items()}}
     return result
@@ -332,6 +347,7 @@ def print_report(runs, names, args):
         print(f"\n{labels[phase]}:")
         print(header)
         for key, title, fmt in (("rss", "RSS summed (MB)", "{:.0f}"), ("pss", "PSS summed (MB)", "{:.0f}"),
+                                ("uss", "USS summed (MB)", "{:.0f}"), ("anon", "anonymous PSS (MB)", "{:.0f}"),
                                 ("cpu", "CPU (%)", "{:.2f}"), ("wakeups", "wake-ups per second", "{:.1f}")):
             values = [median(r[n][phase][key] for r in runs) for n in names]
             print(f"  {title:24}" + "".join(f"{fmt.format(v):>14}" for v in values))
@@ -343,7 +359,7 @@ def print_report(runs, names, args):
                 print(f"    {n} busiest threads, last run: {'; '.join(runs[-1][n][phase]['threads'])}")
     print(f"\nhidden {second:g} s / shown:")
     print(header)
-    for key, title in (("rss", "RSS"), ("pss", "PSS")):
+    for key, title in (("rss", "RSS"), ("pss", "PSS"), ("uss", "USS"), ("anon", "anonymous PSS")):
         values = [median(r[n]["hidden5"][key] / r[n]["shown"][key] for r in runs) for n in names]
         print(f"  {title:24}" + "".join(f"{v:>14.2f}" for v in values))
     print("\nshow again:")
