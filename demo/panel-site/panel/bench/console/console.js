@@ -150,7 +150,7 @@
     }, segundos * 1000);
   }
 
-  async function avisar(segundos) {
+  async function notificar(segundos) {
     if (typeof Notification !== "undefined" && Notification.permission !== "granted")
       await Notification.requestPermission();
     let n = 0;
@@ -194,7 +194,7 @@
         const parametros = new URLSearchParams(location.search);
         const segundos = (nome) => Number(parametros.get(nome) || 0);
         if (segundos("rotas") > 0) mudarDeRota(segundos("rotas"));
-        if (segundos("avisos") > 0) avisar(segundos("avisos"));
+        if (segundos("avisos") > 0) notificar(segundos("avisos"));
         if (segundos("baixar") > 0) baixar(segundos("baixar"));
       };
       if (document.readyState === "complete") avisar();
