@@ -32,10 +32,13 @@ and reads, for each program's whole process tree (bench/process_tree.py):
                from the request to show until a screenshot of the window's
                area matches the one taken just before hiding (screen), and
                until the page's request for /shown (page: two animation frames
-               after it became visible); "flash" counts the screenshots taken
-               after the window was mapped that did not match it (an empty or
-               stale frame on screen), "reload" whether the page was asked
-               for again.
+               after it became visible); "wrong frames" counts the
+               screenshots taken after the window was mapped that showed
+               neither the page as it was nor an undrawn (black) window: a
+               flash of an empty or stale page (the first is saved in the
+               artifacts folder as hidden-NAME-stale.png); "reload" whether
+               the page was asked for again. The time of each screenshot and
+               what it showed is printed with each run.
 
 The programs run at the same time (each started once the one before has
 painted its page; each hidden and each shown again on its own, in turn), so a
@@ -45,8 +48,9 @@ after another instead. --hidden changes the two hidden checkpoints (--quick:
 prints medians. --threads adds the busiest threads of each phase.
 
 Run it inside scripts/headless-desktop (X11: windows are read back and
-screenshots taken from the X server), e.g.
-  scripts/headless-desktop /usr/bin/python3 bench/hidden/run.py \\
+screenshots taken from the X server) with a screen wide enough for the
+windows side by side, e.g.
+  scripts/headless-desktop --screen 3960x1100 /usr/bin/python3 bench/hidden/run.py \\
       --app build/ci/src/app/zelvo-desktop --bare build/ci/bench/launch/bare_window
 """
 
@@ -92,6 +96,13 @@ def samples(screenshot):
     cols, rows = SAMPLE_GRID
     return [screenshot.pixel(min(w - 1, (2 * i + 1) * w // (2 * cols)), min(h - 1, (2 * j + 1) * h // (2 * rows)))
             for j in range(rows) for i in range(cols)]
+
+
+def undrawn(shot):
+    """A window the X server has mapped but its client has not drawn yet
+    shows black (no compositor keeps a picture of it), and so does the window
+    manager's restore animation but for a frame's title bar: not a flash."""
+    return sum(1 for p in shot if max(p) <= 8) / len(shot) >= 0.9
 
 
 def mismatch(a, b):
@@ -176,21 +187,35 @@ class Program:
             time.sleep(0.002)
         mapped = time.monotonic()
         stale = 0
+        frames = []
         width, height = desktop.screen_size()
         while True:
             # The window manager may animate a restored window into place:
-            # only a window wholly on screen is compared.
-            self.geometry = g = self.window.geometry()
+            # only a window wholly on screen is compared. The window usually
+            # comes back where it was, so its place is read again only when
+            # the picture there is neither the page nor an undrawn window.
+            g = self.geometry
             if g.x < 0 or g.y < 0 or g.x + g.width > width or g.y + g.height > height:
                 if time.monotonic() > deadline:
                     raise desktop.TestFailure(f"{self.name}: the shown window stayed off screen at {g}")
                 time.sleep(0.002)
+                self.geometry = self.window.geometry()
                 continue
             screenshot = desktop.Screenshot.of_screen(*self._box())
             now = time.monotonic()
-            if mismatch(samples(screenshot), self.baseline) <= MISMATCH_SHARE:
+            shot = samples(screenshot)
+            if mismatch(shot, self.baseline) <= MISMATCH_SHARE:
+                frames.append((1000 * (now - requested), "page"))
                 break
-            stale += 1
+            kind = "undrawn" if undrawn(shot) else "other"
+            frames.append((1000 * (now - requested), kind))
+            if kind == "other":
+                if stale == 0:
+                    # Kept for a look: what the window showed instead of the page.
+                    screenshot.save(desktop.artifact_dir() / f"hidden-{self.name}-stale.png")
+                stale += 1
+            if kind == "other":
+                self.geometry = self.window.geometry()
             if now > deadline:
                 before = self.baseline_shot.save(desktop.artifact_dir() / f"hidden-{self.name}-before.png")
                 after = screenshot.save(desktop.artifact_dir() / f"hidden-{self.name}-after.png")
@@ -201,7 +226,8 @@ class Program:
         reloads = [r for r in desktop.requests("panel", self.hidden_at)
                    if r.path in ("/ready", "/painted") or r.path == self.page_path]
         self.show = {"mapped_ms": 1000 * (mapped - requested), "screen_ms": 1000 * (now - requested),
-                     "page_ms": 1000 * (beacon.time - requested), "flash": stale, "reload": bool(reloads)}
+                     "page_ms": 1000 * (beacon.time - requested), "flash": stale, "reload": bool(reloads),
+                     "frames": frames}
 
 
 def wait_for_beacon(path, program, since, timeout):
@@ -277,6 +303,7 @@ def run_together(programs, args, tray_item_for):
             program.start(timeout)
             if program.tray:
                 program.tray_item = tray_item_for(program)
+        arrange(programs)
         time.sleep(args.settle)
         for program in programs:
             program.read("shown-start")
@@ -308,6 +335,25 @@ def run_together(programs, args, tray_item_for):
             if program.app:
                 program.app.stop()
     return {p.name: result_of(p) for p in programs}
+
+
+def arrange(programs):
+    """Puts the windows side by side when the screen is wide enough, so that
+    no window covers another's place while it is shown again."""
+    width, _ = desktop.screen_size()
+    x = 0
+    places = []
+    for program in programs:
+        places.append(x)
+        x += program.window.geometry().width + 40
+    if x - 40 > width:
+        print(f"hidden benchmark: the windows overlap on a {width} px wide screen; the screen figures of a "
+              f"window shown again may include another's picture (use scripts/headless-desktop --screen "
+              f"{x}x1100)", file=sys.stderr)
+        return
+    for program, place in zip(programs, places):
+        program.window.move(place, 40)
+    time.sleep(1.0)
 
 
 def activity(program, start, end):
@@ -367,7 +413,7 @@ def print_report(runs, names, args):
     for key, title, fmt in (("mapped_ms", "→ window mapped (ms)", "{:.0f}"),
                             ("screen_ms", "→ painted, screen (ms)", "{:.0f}"),
                             ("page_ms", "→ /shown, page (ms)", "{:.0f}"),
-                            ("flash", "stale frames seen", "{:.0f}")):
+                            ("flash", "wrong frames seen", "{:.0f}")):
         values = [median(r[n]["show"][key] for r in runs) for n in names]
         print(f"  {title:24}" + "".join(f"{fmt.format(v):>14}" for v in values))
     reloads = [sum(1 for r in runs if r[n]["show"]["reload"]) for n in names]
@@ -386,7 +432,7 @@ def print_report(runs, names, args):
     print(f"  RSS hidden {second:g} s <= {RSS_HIDDEN_VS_SHOWN} x shown: {rss:.2f} x, {verdict(rss <= RSS_HIDDEN_VS_SHOWN)}")
     print(f"  CPU hidden <= {CPU_HIDDEN_PCT} %: {cpu:.2f} %, {verdict(cpu <= CPU_HIDDEN_PCT)}")
     print(f"  show again -> painted <= {SHOW_PAINTED_MS:g} ms, no reload, no stale frame: {screen:.0f} ms"
-          f"{'' if clean else ' (reload or stale frame seen)'}, {verdict(screen <= SHOW_PAINTED_MS and clean)}")
+          f"{'' if clean else ' (reload or wrong frame seen)'}, {verdict(screen <= SHOW_PAINTED_MS and clean)}")
 
 
 def load_average():
@@ -470,7 +516,8 @@ def main():
                 print(f"run {number + 1} {n:10} PSS {s['shown']['pss']:.0f} -> {s['hidden1']['pss']:.0f} -> "
                       f"{s['hidden5']['pss']:.0f} -> {s['again']['pss']:.0f} MB; CPU {s['shown']['cpu']:.2f} / "
                       f"{s['hidden1']['cpu']:.2f} / {s['hidden5']['cpu']:.2f} / {s['again']['cpu']:.2f} %; "
-                      f"shown again: screen {s['show']['screen_ms']:.0f} ms, page {s['show']['page_ms']:.0f} ms",
+                      f"shown again: screen {s['show']['screen_ms']:.0f} ms, page {s['show']['page_ms']:.0f} ms, "
+                      f"frames {' '.join(f'{ms:.0f}:{kind}' for ms, kind in s['show']['frames'])}",
                       flush=True)
     print_report(runs, names, args)
     print(f"\nload average at the end: {load_average()}")
