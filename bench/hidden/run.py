@@ -36,7 +36,7 @@ and reads, for each program's whole process tree (bench/process_tree.py):
                screenshots taken after the window was mapped that showed
                neither the page as it was nor an undrawn (black) window: a
                flash of an empty or stale page (the first is saved in the
-               artifacts folder as hidden-NAME-stale.png); "reload" whether
+               folder build/bench-artifacts as hidden-NAME-stale.png); "reload" whether
                the page was asked for again. The time of each screenshot and
                what it showed is printed with each run.
 
@@ -70,6 +70,9 @@ sys.path.insert(0, str(REPO / "bench"))
 import desktop  # noqa: E402
 import desktop_integration_support as support  # noqa: E402
 import process_tree as tree  # noqa: E402
+
+# Screenshots and the stand-in peers' logs go under build/, out of the sources.
+os.environ.setdefault("ZELVO_TEST_ARTIFACTS", str(REPO / "build" / "bench-artifacts"))
 
 DMABUF_SWITCH = "WEBKIT_DISABLE_DMABUF_RENDERER"
 PAGES = {

@@ -48,6 +48,9 @@ import desktop  # noqa: E402
 import desktop_integration_support as support  # noqa: E402
 import process_tree as tree  # noqa: E402
 
+# Screenshots and the stand-in peers' logs go under build/, out of the sources.
+os.environ.setdefault("ZELVO_TEST_ARTIFACTS", str(REPO / "build" / "bench-artifacts"))
+
 GROWTH_GOAL = 0.05
 WARM_UP = 600.0
 WEB_PROCESS = "WebKitWebProces"  # the name as /proc/PID/comm cuts it
