@@ -28,7 +28,8 @@ last: the goal is at most 5 % for RSS, PSS and the heaps, and flat file
 descriptors.
 
 --quick runs three minutes, reading every minute, with everything ten times
-as often, to try the benchmark out.
+as often, to try the benchmark out. A period of 0 (--route, --notify,
+--download) leaves that activity out, to find which one a growth comes from.
 
 Run it inside scripts/headless-desktop (X11), e.g.
   scripts/headless-desktop /usr/bin/python3 bench/soak/run.py --app build/ci/src/app/zelvo-desktop
