@@ -24,6 +24,8 @@ Every origin also answers a few routes that the demo and the tests need:
                           load event has fired, which marks "page ready"
   /painted                an empty answer; the panel page requests it two
                           animation frames after its load event ("painted")
+  /shown                  an empty answer; the panel page requests it two
+                          animation frames after it becomes visible again
   ?delay_ms=<n>           on any GET: the answer waits n milliseconds (at most
                           10 s), so a test can see a window before its page
 
@@ -65,7 +67,7 @@ SLOW_DOWNLOAD_PATTERN = b"Zelvo download de teste. "
 
 
 # Routes that only mark a moment in the request log.
-BEACONS = ("/ready", "/painted")
+BEACONS = ("/ready", "/painted", "/shown")
 
 
 class RequestLog:

@@ -1,9 +1,20 @@
 #!/usr/bin/env python3
 """Launch benchmark: the application against the bare engine and a browser.
 
-Every program loads the same page, the demo panel page. Its load handler
-requests /ready from the demo site, and two animation frames later /painted:
-the moment a user sees the loaded page. The programs, side by side in one run:
+Every program loads the same page. Its load handler requests /ready from
+the demo site, and two animation frames later /painted: the moment a user
+sees the loaded page. The pages (--pages, one after another in one run):
+
+  small        the demo panel page (10 KB)
+  heavy        demo/panel-site/panel/bench/heavy-table.html: 5,000 table
+               rows built while the page loads (without its scroll)
+  console      demo/panel-site/panel/bench/console/: an API console of 240
+               operations, a single-page application built from the pinned
+               swagger-ui-dist package (bench/launch/setup installs it);
+               /ready once it has rendered the whole API
+
+The application opens the panel page as it always does, and the others
+through a deep link (zelvo://panel/...). The programs, side by side:
 
   app          the application
   bare         a bare WebKitGTK window (bench/launch/bare_window), the engine's
@@ -30,7 +41,9 @@ For each run it measures:
                      also by process name;
   CPU after load     user + system time of the process tree over the 10 s
                      after load, and over 15 to 25 s after load, as a
-                     percentage of one core, also by process name.
+                     percentage of one core, also by process name, and with
+                     --threads the busiest threads over the 10 s after load
+                     (process/thread names, CPU and wake-ups per second).
 
 Runs alternate between the programs (rotating which goes first), so slow
 drift of the machine affects all alike; every run starts from a fresh
@@ -53,14 +66,24 @@ from collections import defaultdict
 from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parents[2] / "tests" / "e2e"))
+sys.path.insert(0, str(Path(__file__).resolve().parents[1]))
 import desktop  # noqa: E402
+import process_tree as readings  # noqa: E402  (bench/process_tree.py)
 
 CLOCK_TICKS = os.sysconf("SC_CLK_TCK")
 DMABUF_SWITCH = "WEBKIT_DISABLE_DMABUF_RENDERER"
 POLL_SECONDS = 0.005
 
+# The bench pages: their path on the panel origin.
+PAGES = {
+    "small": "/panel",
+    "heavy": "/panel/bench/heavy-table.html?passos=0",
+    "console": "/panel/bench/console/index.html",
+}
+
 # Goals for the application, checked against the other programs of the run.
-PAINTED_VS_CHROMIUM = 1.05
+PAINTED_VS_CHROMIUM = 0.8
+PAINTED_VS_BARE = 1.05
 CPU_AFTER_LOAD_PCT = 5.0
 CPU_LATE_PCT = 1.0
 RSS_VS_CHROMIUM = 0.5
@@ -204,6 +227,7 @@ def measure(program, windows, timeout):
     with desktop.App(binary, args, env=program.env) as app:
         ready = wait_for_beacon("/ready", app, program, app.started_at, timeout)
         snapshots = [(time.monotonic(), tree_snapshot(app.pid))]
+        threads = [(time.monotonic(), readings.thread_readings(app.pid))]
         load_at = ready.time
         painted = wait_for_beacon("/painted", app, program, app.started_at, timeout)
         memory = None
@@ -214,6 +238,7 @@ def measure(program, windows, timeout):
             snapshots.append((time.monotonic(), tree_snapshot(app.pid)))
             if second == int(early_end):
                 memory = tree_memory(app.pid)
+                threads.append((time.monotonic(), readings.thread_readings(app.pid)))
 
     def at(seconds):
         """The snapshot nearest to `seconds` after load."""
@@ -224,7 +249,10 @@ def measure(program, windows, timeout):
     late = cpu_percent(at(late_start), at(late_end), late_by_name)
     timeline = [cpu_percent(a, b) for a, b in zip(snapshots, snapshots[1:])]
     rss_kb, pss_kb, rss_by_name = memory
+    (t0, r0), (t1, r1) = threads
+    busiest = readings.Activity(r0, r1, t1 - t0)
     return {
+        "threads": busiest,
         "load_s": load_at - app.started_at,
         "painted_s": painted.time - app.started_at,
         "rss_mb": rss_kb / 1024,
@@ -276,7 +304,7 @@ def by_process(results, name, key):
     return ", ".join(parts)
 
 
-def print_report(results, programs, label):
+def print_report(results, programs, label, show_threads=False):
     names = [p.name for p in programs]
     runs = len(results[names[0]])
     print(f"\n== {label}: medians of {runs} runs each ==")
@@ -292,6 +320,17 @@ def print_report(results, programs, label):
                        ("cpu_late_by_process", "CPU 15-25 s (%)")):
         for n in names:
             print(f"  {title} of {n} by process: {by_process(results, n, key)}")
+    if show_threads:
+        for n in names:
+            # Summed over the runs, so a thread's share is its mean.
+            totals = defaultdict(lambda: [0.0, 0.0])
+            for r in results[n]:
+                for key, (cpu, wakeups) in r["threads"].by_thread.items():
+                    totals[key][0] += cpu / runs
+                    totals[key][1] += wakeups / runs
+            ranked = sorted(totals.items(), key=lambda item: -item[1][0])[:10]
+            text = "; ".join(f"{p}/{t} {cpu:.2f}% {w:.0f}/s" for (p, t), (cpu, w) in ranked)
+            print(f"  busiest threads of {n}, 0-10 s after load (mean CPU %, wake-ups/s): {text}")
     for n in names:
         seconds = min(len(r["timeline"]) for r in results[n])
         line = " ".join(f"{median(r['timeline'][i] for r in results[n]):.1f}" for i in range(seconds))
@@ -310,12 +349,16 @@ def print_goals(table):
         limit = PAINTED_VS_CHROMIUM * table["chromium"]["painted_s"]
         print(f"  launch to painted <= {PAINTED_VS_CHROMIUM} x chromium ({limit:.3f} s): "
               f"{app['painted_s']:.3f} s, {verdict(app['painted_s'] <= limit)}")
+        ratio = app["cpu_early_pct"] / table["chromium"]["cpu_early_pct"] if table["chromium"]["cpu_early_pct"] else 0
+        print(f"  CPU 0-10 s after load vs chromium: {ratio:.2f} x")
         limit = RSS_VS_CHROMIUM * table["chromium"]["rss_mb"]
         print(f"  RSS <= {RSS_VS_CHROMIUM} x chromium ({limit:.0f} MB): {app['rss_mb']:.0f} MB, "
               f"{verdict(app['rss_mb'] <= limit)}")
     if "bare" in table:
         painted = table["bare"]["painted_s"]
-        print(f"  launch to painted vs the bare engine, same settings: {app['painted_s'] / painted:.2f} x")
+        ratio = app["painted_s"] / painted
+        print(f"  launch to painted <= {PAINTED_VS_BARE} x the bare engine, same settings: {ratio:.2f} x, "
+              f"{verdict(ratio <= PAINTED_VS_BARE)}")
         limit = table["bare"]["rss_mb"] + RSS_OVER_BARE_MB
         print(f"  RSS <= bare + {RSS_OVER_BARE_MB:.0f} MB ({limit:.0f} MB): {app['rss_mb']:.0f} MB "
               f"(+{app['rss_mb'] - table['bare']['rss_mb']:.0f} MB), {verdict(app['rss_mb'] <= limit)}")
@@ -341,7 +384,10 @@ def chromium_command(binary, page):
 
 
 def make_programs(args, page, bare_env):
-    programs = [Program("app", [args.app]),
+    """The programs for one page (an address on the panel origin)."""
+    path = page[len(os.environ["ZELVO_TEST_PANEL_ORIGIN"]):]
+    link = [] if path == "/panel" else ["zelvo://panel" + path[len("/panel"):]]
+    programs = [Program("app", [args.app, *link]),
                 Program("bare", [args.bare, "--sandbox=on", page], bare_env),
                 Program("bare-nosbx", [args.bare, "--sandbox=off", page], bare_env)]
     chromium = args.chromium or shutil.which("chromium")
@@ -352,7 +398,7 @@ def make_programs(args, page, bare_env):
               "running without it", file=sys.stderr)
     for item in args.compare:
         name, path = item.split("=", 1)
-        programs.append(Program(name, [path]))
+        programs.append(Program(name, [path, *link]))
     if args.only:
         wanted = set(args.only.split(","))
         programs = [p for p in programs if p.name in wanted or p.name == "app"]
@@ -376,7 +422,50 @@ def parse_args():
     parser.add_argument("--env", action="append", default=[], metavar="NAME=VALUE",
                         help="extra environment for the application only")
     parser.add_argument("--verbose", action="store_true", help="print every run")
+    parser.add_argument("--pages", default="small",
+                        help=f"comma-separated bench pages, measured one after another: {', '.join(PAGES)} "
+                             "(default small)")
+    parser.add_argument("--threads", action="store_true",
+                        help="print the busiest threads of each program over the 10 s after load")
     return parser.parse_args()
+
+
+def measure_page(args, page_name, app_env, bare_env):
+    """Every run of every program on one page; the results by program name, and the programs."""
+    page = os.environ["ZELVO_TEST_PANEL_ORIGIN"] + PAGES[page_name]
+    programs = make_programs(args, page, bare_env)
+    programs[0].env = app_env
+    windows = (10.0, 15.0, 25.0)
+    results = {p.name: [] for p in programs}
+    for round_number in range(args.runs):
+        shift = round_number % len(programs)
+        order = programs[shift:] + programs[:shift]
+        for program in order:
+            result = measure(program, windows, args.timeout)
+            results[program.name].append(result)
+            if args.verbose:
+                print(f"run {round_number + 1} {page_name:8} {program.name:10} load {result['load_s']:.3f} s  "
+                      f"painted {result['painted_s']:.3f} s  RSS {result['rss_mb']:.0f} MB  "
+                      f"PSS {result['pss_mb']:.0f} MB  CPU {result['cpu_early_pct']:.2f} % / "
+                      f"{result['cpu_late_pct']:.2f} %  ({result['processes']} processes)", flush=True)
+    return results, programs
+
+
+def print_pages_summary(tables):
+    """One line per page: the application's figures and its ratios to the others."""
+    if len(tables) < 2:
+        return
+    print("\n== the application on each page (medians) ==")
+    print(f"{'page':10}{'painted s':>11}{'/chromium':>11}{'/bare':>9}{'RSS MB':>9}{'/chromium':>11}"
+          f"{'CPU 0-10 s %':>14}{'/chromium':>11}")
+    for name, table in tables.items():
+        app = table["app"]
+
+        def ratio(key, other):
+            return f"{app[key] / table[other][key]:.2f}" if other in table and table[other][key] else "-"
+        print(f"{name:10}{app['painted_s']:>11.3f}{ratio('painted_s', 'chromium'):>11}{ratio('painted_s', 'bare'):>9}"
+              f"{app['rss_mb']:>9.0f}{ratio('rss_mb', 'chromium'):>11}{app['cpu_early_pct']:>14.2f}"
+              f"{ratio('cpu_early_pct', 'chromium'):>11}")
 
 
 def main():
@@ -386,8 +475,12 @@ def main():
         if not os.access(path, os.X_OK):
             print(f"launch benchmark: {path} is not an executable; build it first", file=sys.stderr)
             return 2
-    page = os.environ["ZELVO_TEST_PANEL_ORIGIN"] + "/panel"
-    print(f"launch benchmark: page {page}; load average {load_average()}", flush=True)
+    pages = args.pages.split(",")
+    unknown = [p for p in pages if p not in PAGES]
+    if unknown:
+        print(f"launch benchmark: unknown pages {unknown}; known: {', '.join(PAGES)}", file=sys.stderr)
+        return 2
+    print(f"launch benchmark: pages {', '.join(PAGES[p] for p in pages)}; load average {load_average()}", flush=True)
 
     app_env = dict(item.split("=", 1) for item in args.env)
     # The first launch is not counted: it warms the disk cache and shows the
@@ -402,31 +495,19 @@ def main():
     print(f"the application's engine runs with {DMABUF_SWITCH}={setting if setting is not None else '(unset)'}; "
           f"bare windows with {bare_env or 'the engine default'}", flush=True)
 
-    programs = make_programs(args, page, bare_env)
-    programs[0].env = app_env
-    windows = (10.0, 15.0, 25.0)
-    label = "sandbox on for app and bare, off for bare-nosbx"
-    if app_env:
-        label += ", app env " + " ".join(f"{k}={v}" for k, v in sorted(app_env.items()))
-
-    results = {p.name: [] for p in programs}
-    for round_number in range(args.runs):
-        shift = round_number % len(programs)
-        order = programs[shift:] + programs[:shift]
-        for program in order:
-            try:
-                result = measure(program, windows, args.timeout)
-            except desktop.TestFailure as failure:
-                print(f"launch benchmark: run {round_number + 1} of {program.name} failed: {failure}",
-                      file=sys.stderr)
-                return 1
-            results[program.name].append(result)
-            if args.verbose:
-                print(f"run {round_number + 1} {program.name:10} load {result['load_s']:.3f} s  "
-                      f"painted {result['painted_s']:.3f} s  RSS {result['rss_mb']:.0f} MB  "
-                      f"PSS {result['pss_mb']:.0f} MB  CPU {result['cpu_early_pct']:.2f} % / "
-                      f"{result['cpu_late_pct']:.2f} %  ({result['processes']} processes)", flush=True)
-    print_report(results, programs, label)
+    tables = {}
+    for page_name in pages:
+        try:
+            results, programs = measure_page(args, page_name, app_env, bare_env)
+        except desktop.TestFailure as failure:
+            print(f"launch benchmark: page {page_name} failed: {failure}", file=sys.stderr)
+            return 1
+        label = f"page {page_name}; sandbox on for app and bare, off for bare-nosbx"
+        if app_env:
+            label += ", app env " + " ".join(f"{k}={v}" for k, v in sorted(app_env.items()))
+        print_report(results, programs, label, args.threads)
+        tables[page_name] = {p.name: medians(results, p.name) for p in programs}
+    print_pages_summary(tables)
     print(f"\nload average at the end: {load_average()}")
     return 0
 

@@ -7,7 +7,10 @@ nothing else). A test changes the value with the control method
 SetColorScheme(u) of the interface br.com.zelvo.test.FakePortal on the same
 object: the portal then emits SettingChanged as a real one does, whatever the
 value, so a test can send values that the application must not know.
-With --no-read-one the portal is an old one that has Read only.
+With --no-read-one the portal is an old one that has Read only; with
+--no-settings it is one with no Settings backend, which refuses ReadOne and
+Read alike as unknown methods. The control method SettingsCalls() answers how
+many Settings calls the portal has received.
 """
 
 import argparse
@@ -28,6 +31,7 @@ INTERFACES = """
   </interface>
   <interface name="br.com.zelvo.test.FakePortal">
     <method name="SetColorScheme"><arg type="u" direction="in"/></method>
+    <method name="SettingsCalls"><arg type="u" direction="out"/></method>
   </interface>
 </node>
 """
@@ -41,11 +45,12 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--color-scheme", type=int, default=0)
     parser.add_argument("--no-read-one", action="store_true")
+    parser.add_argument("--no-settings", action="store_true")
     options = parser.parse_args()
 
     loop = GLib.MainLoop()
     bus = Gio.bus_get_sync(Gio.BusType.SESSION)
-    state = {"value": options.color_scheme}
+    state = {"value": options.color_scheme, "calls": 0}
 
     def not_found(invocation):
         invocation.return_dbus_error("org.freedesktop.portal.Error.NotFound", "Requested setting not found")
@@ -56,6 +61,14 @@ def main():
             invocation.return_value(None)
             connection.emit_signal(None, PATH, "org.freedesktop.portal.Settings", "SettingChanged",
                                    GLib.Variant("(ssv)", (NAMESPACE, KEY, GLib.Variant("u", state["value"]))))
+            return
+        if method == "SettingsCalls":
+            invocation.return_value(GLib.Variant("(u)", (state["calls"],)))
+            return
+        state["calls"] += 1
+        if options.no_settings:
+            invocation.return_dbus_error("org.freedesktop.DBus.Error.UnknownMethod",
+                                         f"No such interface org.freedesktop.portal.Settings ({method})")
             return
         if method == "ReadAll":
             invocation.return_value(GLib.Variant("(a{sa{sv}})",

@@ -77,6 +77,30 @@ void set_color_scheme(uint32_t value) {
   ASSERT_TRUE(spin_until([&] { return done; }));
 }
 
+// How many Settings calls the stand-in portal has received.
+std::optional<uint32_t> portal_settings_calls() {
+  struct Read {
+    bool done = false;
+    std::optional<uint32_t> calls;
+  } read;
+  g_dbus_connection_call(
+      session_bus(), kDesktopPortalName, "/org/freedesktop/portal/desktop", "br.com.zelvo.test.FakePortal",
+      "SettingsCalls", nullptr, G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 5000, nullptr,
+      +[](GObject* bus, GAsyncResult* result, gpointer data) {
+        auto* read = static_cast<Read*>(data);
+        if (GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr)) {
+          guint32 calls = 0;
+          g_variant_get(reply, "(u)", &calls);
+          read->calls = calls;
+          g_variant_unref(reply);
+        }
+        read->done = true;
+      },
+      &read);
+  spin_until([&] { return read.done; });
+  return read.calls;
+}
+
 // The colour of the icon's opaque pixels, as a panel draws the file, or
 // nothing when they are not all one colour.
 std::optional<guint32> drawn_colour(const std::filesystem::path& file) {
@@ -172,6 +196,16 @@ TEST_F(TrayAppearanceTest, AnOlderPortalIsReadWithRead) {
   if (HasFatalFailure() || IsSkipped()) return;
   EXPECT_TRUE(announces("zelvo-appearance-test-tray-light-symbolic")) << item_property(item_, "IconName").value_or("");
   EXPECT_EQ(drawn_colour(icon_file()), kLightArtwork) << icon_file();
+}
+
+TEST_F(TrayAppearanceTest, APortalWithoutSettingsIsAskedOnceAndTheGtkThemeDecides) {
+  // The desktop portal runs with no Settings backend: ReadOne and then Read
+  // are refused, and asking again would spin the main loop.
+  start({"--no-settings"});
+  if (HasFatalFailure() || IsSkipped()) return;
+  EXPECT_TRUE(announces("zelvo-appearance-test-tray-dark-symbolic")) << item_property(item_, "IconName").value_or("");
+  spin_until([] { return false; }, 1s);
+  EXPECT_EQ(portal_settings_calls(), 2u);
 }
 
 TEST_F(TrayAppearanceTest, NoPreferenceFollowsTheGtkTheme) {
