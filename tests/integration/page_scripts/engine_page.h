@@ -17,8 +17,9 @@
 #include <nlohmann/json.hpp>
 
 #include "base/result.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/glib/signal_connection.h"
+#include "shell/gtk/glib/webkit_handles.h"
 
 namespace zelvo::testing {
 

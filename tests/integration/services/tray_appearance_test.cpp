@@ -16,7 +16,7 @@
 #include "fake_shell.h"
 #include "peer_process.h"
 #include "shell/gtk/desktop/color_scheme_watch.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/desktop/tray.h"
 #include "test_session.h"
 
@@ -135,7 +135,7 @@ class TrayAppearanceTest : public ::testing::Test {
            (item_property(item_, "IconName").value_or("") + ".svg");
   }
 
-  TemporaryFolder folder_;
+  ScratchFolder folder_;
   std::optional<PeerProcess> portal_;
   std::optional<PeerProcess> watcher_;
   std::string png_;

@@ -8,7 +8,7 @@
 #include <optional>
 #include <thread>
 
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/gtk/window/web_window.h"
 
 namespace zelvo::testing {

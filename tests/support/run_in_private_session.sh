@@ -1,6 +1,12 @@
 #!/bin/sh
 # Runs a command with a display (Xvfb), a window manager (openbox) and a
 # session bus of its own, and stops the window manager by its PID afterwards.
+#
+# Listing a test program's cases (--gtest_list_tests) needs no session.
+case " $* " in
+  *" --gtest_list_tests "*) exec "$@" ;;
+esac
+
 if [ "$1" != "--inside" ]; then
   exec xvfb-run -a -s "-screen 0 1280x1024x24" dbus-run-session -- "$0" --inside "$@"
 fi

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "base/result.h"
-#include "shell/gtk/glib/gobject_ptr.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::testing {
 
