@@ -266,7 +266,10 @@ TEST(GLibHandles, ASourceRunsOnlyWhileItsOwnerLives) {
     int runs = 0;
     std::shared_ptr<void> owner = c.start(runs);
     if (c.drop_at_once) owner.reset();
-    spin(60ms);
+    // Long enough for a few runs of a 5 ms timer, and as long as a loaded
+    // machine needs to get there.
+    spin(c.min_runs > 0 ? 5s : 60ms, [&] { return c.min_runs > 0 && runs >= c.min_runs; });
+    spin(30ms);
     EXPECT_GE(runs, c.min_runs) << c.name;
     EXPECT_LE(runs, c.max_runs) << c.name;
     owner.reset();

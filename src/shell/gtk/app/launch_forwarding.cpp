@@ -20,10 +20,6 @@ constexpr const char* kApplicationInterface = "org.freedesktop.Application";
 // takes longer has the request all the same and acts on it when it can.
 constexpr int kAnswerTimeoutMs = 5000;
 
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
 
 std::optional<std::string> environment(const char* name) {
   const char* value = std::getenv(name);
