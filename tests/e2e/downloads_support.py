@@ -129,14 +129,41 @@ def click_notification(notification_id):
                    check=True, capture_output=True, timeout=20)
 
 
+# The accessibility bus's launcher (at-spi2-core): the test bed's session bus
+# does not start it by itself.
+AT_SPI_BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+
 class AccessibleApp(ws.RecordingApp):
     """The application with its accessibility bridge on (the test bed turns
-    it off for every other run), so that its widgets can be read over AT-SPI."""
+    it off for every other run), so that its widgets can be read over AT-SPI,
+    on an accessibility bus that lives as long as the application."""
+
+    bus_launcher = None
 
     def _profile_env(self):
         env = super()._profile_env()
         env.pop("NO_AT_BRIDGE", None)
         return env
+
+    def start(self):
+        if not os.access(AT_SPI_BUS_LAUNCHER, os.X_OK):
+            desktop.skip(f"{AT_SPI_BUS_LAUNCHER} is missing: nothing can read the window over AT-SPI")
+        self.bus_launcher = subprocess.Popen([AT_SPI_BUS_LAUNCHER], stdin=subprocess.DEVNULL,
+                                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        desktop.wait_until(self._accessibility_bus_up, timeout=15, what="the accessibility bus")
+        super().start()
+
+    def stop(self, timeout=5):
+        try:
+            return super().stop(timeout)
+        finally:
+            desktop.stop_process(self.bus_launcher)
+
+    def _accessibility_bus_up(self):
+        if self.bus_launcher.poll() is not None:
+            raise desktop.TestFailure(f"the accessibility bus launcher exited with {self.bus_launcher.returncode}")
+        return desktop.bus_name_has_owner("org.a11y.Bus")
 
 
 # --- Reading the window through AT-SPI ---------------------------------------

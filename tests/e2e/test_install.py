@@ -74,14 +74,15 @@ def run(args, env=None, cwd=None, timeout=300):
 
 
 def clean_env(prefix, scratch):
-    """An environment where only the prefix and the system provide applications."""
+    """An environment where only the prefix provides applications: the test bed's data folders
+    (the machine's, without its desktop entries) follow it."""
     env = dict(os.environ)
     env.pop("DESTDIR", None)
     for variable, name in (("XDG_DATA_HOME", "data"), ("XDG_CONFIG_HOME", "config"), ("HOME", "home")):
         folder = scratch / name
         folder.mkdir(exist_ok=True)
         env[variable] = str(folder)
-    env["XDG_DATA_DIRS"] = f"{prefix}/share:/usr/share"
+    env["XDG_DATA_DIRS"] = f"{prefix}/share:{os.environ.get('XDG_DATA_DIRS') or '/usr/share'}"
     # GIO skips a desktop entry whose Exec program is not on the PATH.
     env["PATH"] = f"{prefix}/bin:{env.get('PATH', '/usr/bin:/bin')}"
     return env

@@ -79,10 +79,9 @@ void EnginePage::set_user_scripts(const std::vector<UserScript>& scripts) {
   for (const UserScript& script : scripts) {
     const auto frames = script.frames == Frames::All ? WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES
                                                      : WEBKIT_USER_CONTENT_INJECT_TOP_FRAME;
-    WebKitUserScript* user_script = webkit_user_script_new(
-        script.source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content_, user_script);
-    webkit_user_script_unref(user_script);
+    shell::gtk::UserScriptPtr user_script(webkit_user_script_new(
+        script.source.c_str(), frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr));
+    webkit_user_content_manager_add_script(content_, user_script.get());
   }
 }
 

@@ -19,6 +19,7 @@
 #include "base/result.h"
 #include "shell/gtk/glib/handle.h"
 #include "shell/gtk/glib/signal_connection.h"
+#include "shell/gtk/glib/webkit_handles.h"
 
 namespace zelvo::testing {
 

@@ -31,7 +31,7 @@ std::string uri_of(const std::filesystem::path& path) {
 
 TEST(FileManagerTest, AFileManagerOnTheBusShowsTheFileSelected) {
   if (!session_bus()) GTEST_SKIP() << "no session bus";
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const auto log = folder.path() / "file-manager.log";
   const auto file = folder.path() / "relatório final (1).pdf";
   std::ofstream(file) << "x";
@@ -69,7 +69,7 @@ bool names_folder(const std::string& recorded, const std::filesystem::path& fold
 TEST(FileManagerTest, WithoutAFileManagerTheFolderIsOpened) {
   if (!session_bus()) GTEST_SKIP() << "no session bus";
   ASSERT_TRUE(wait_for_bus_name(session_bus(), kFileManagerName, /*owned=*/false));
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const auto file = folder.path() / "relatorio.txt";
   std::ofstream(file) << "x";
 
@@ -83,7 +83,7 @@ TEST(FileManagerTest, WithoutAFileManagerTheFolderIsOpened) {
 }
 
 TEST(FileManagerTest, WithoutASessionBusTheFolderIsOpened) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const auto file = folder.path() / "sem-barramento.txt";
   std::ofstream(file) << "x";
   GioUrlOpener opener;

@@ -10,6 +10,7 @@
 
 #include "peer_process.h"
 #include "shell/gtk/desktop/notification_service.h"
+#include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
 namespace {
@@ -21,12 +22,11 @@ constexpr const char* kDaemonName = "org.freedesktop.Notifications";
 // Plays the user: the fake daemon emits ActionInvoked for `id` and `key`.
 void click(uint32_t id, const char* key) {
   GErrorPtr error;
-  GVariant* reply = g_dbus_connection_call_sync(session_bus(), kDaemonName, "/org/freedesktop/Notifications",
-                                                "org.zelvo.test.FakeNotifications", "InvokeAction",
-                                                g_variant_new("(us)", id, key), nullptr, G_DBUS_CALL_FLAGS_NONE,
-                                                5000, nullptr, error.out());
-  ASSERT_NE(reply, nullptr) << error.message();
-  g_variant_unref(reply);
+  VariantPtr reply(g_dbus_connection_call_sync(session_bus(), kDaemonName, "/org/freedesktop/Notifications",
+                                               "org.zelvo.test.FakeNotifications", "InvokeAction",
+                                               g_variant_new("(us)", id, key), nullptr, G_DBUS_CALL_FLAGS_NONE,
+                                               5000, nullptr, error.out()));
+  ASSERT_TRUE(reply) << error.message();
 }
 
 Status show(DbusNotificationService& service, Notification notification) {
@@ -38,7 +38,7 @@ Status show(DbusNotificationService& service, Notification notification) {
 
 TEST(NotificationClickTest, TheDefaultActionRunsTheClickOfThatNotificationOnly) {
   if (!session_bus()) GTEST_SKIP() << "no session bus";
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const auto log = folder.path() / "notifications.log";
   PeerProcess daemon(python_peer("fake_notification_daemon.py", {log.string()}));
   ASSERT_TRUE(wait_for_bus_name(session_bus(), kDaemonName));

@@ -43,7 +43,7 @@ class NotificationServiceTest : public ::testing::Test {
     ASSERT_TRUE(wait_for_bus_name(session_bus(), kDaemonName));
   }
 
-  TemporaryFolder folder_;
+  ScratchFolder folder_;
   std::filesystem::path log_;
   std::unique_ptr<PeerProcess> daemon_;
 };

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <thread>
 
+#include "shell/gtk/glib/handle.h"
+
 extern char** environ;
 
 namespace zelvo::testing {
@@ -64,14 +66,12 @@ bool wait_for_bus_name(GDBusConnection* bus, const std::string& name, bool owned
                        std::chrono::milliseconds limit) {
   return spin_until(
       [&] {
-        GVariant* reply = g_dbus_connection_call_sync(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus",
-                                                      "org.freedesktop.DBus", "NameHasOwner",
-                                                      g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"),
-                                                      G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+        shell::gtk::VariantPtr reply(g_dbus_connection_call_sync(
+            bus, "org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "NameHasOwner",
+            g_variant_new("(s)", name.c_str()), G_VARIANT_TYPE("(b)"), G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr));
         if (!reply) return false;
         gboolean has_owner = FALSE;
-        g_variant_get(reply, "(b)", &has_owner);
-        g_variant_unref(reply);
+        g_variant_get(reply.get(), "(b)", &has_owner);
         return bool(has_owner) == owned;
       },
       limit);
@@ -86,16 +86,6 @@ std::vector<nlohmann::json> read_json_lines(const std::filesystem::path& file) {
     if (!value.is_discarded()) lines.push_back(std::move(value));
   }
   return lines;
-}
-
-TemporaryFolder::TemporaryFolder() {
-  char pattern[] = "/tmp/services-test-XXXXXX";
-  if (::mkdtemp(pattern)) path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder() {
-  std::error_code ignored;
-  if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
 }
 
 GDBusConnection* session_bus() {

@@ -14,6 +14,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "scratch_folder.h"
+
 namespace zelvo::testing {
 
 using namespace std::chrono_literals;
@@ -54,19 +56,6 @@ bool wait_for_bus_name(GDBusConnection* bus, const std::string& name, bool owned
 
 // The JSON lines that a fake peer has logged so far.
 std::vector<nlohmann::json> read_json_lines(const std::filesystem::path& file);
-
-// A fresh folder under /tmp, removed with the object.
-class TemporaryFolder {
- public:
-  TemporaryFolder();
-  ~TemporaryFolder();
-  TemporaryFolder(const TemporaryFolder&) = delete;
-  TemporaryFolder& operator=(const TemporaryFolder&) = delete;
-  const std::filesystem::path& path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
 
 // The session bus of the test process, or null when there is none.
 GDBusConnection* session_bus();

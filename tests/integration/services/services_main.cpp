@@ -9,9 +9,9 @@
 
 #include <cstdio>
 #include <filesystem>
-#include <string>
 
 #include "peer_process.h"
+#include "scratch_folder.h"
 #include "test_session.h"
 
 namespace zelvo::testing {
@@ -28,9 +28,9 @@ int main(int argc, char** argv) {
   using zelvo::testing::session;
   ::testing::InitGoogleTest(&argc, argv);
 
-  char pattern[] = "/tmp/services-session-XXXXXX";
-  if (!::mkdtemp(pattern)) return 2;
-  session.root = pattern;
+  zelvo::testing::ScratchFolder root("services-session");
+  if (root.path().empty()) return 2;
+  session.root = root.path();
   for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
     fs::path folder = session.root / name;
     fs::create_directories(folder);
@@ -54,8 +54,5 @@ int main(int argc, char** argv) {
   }
 
   session.has_display = gtk_init_check(&argc, &argv);
-  int result = RUN_ALL_TESTS();
-  std::error_code ignored;
-  fs::remove_all(session.root, ignored);
-  return result;
+  return RUN_ALL_TESTS();
 }

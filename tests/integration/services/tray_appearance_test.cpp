@@ -159,7 +159,7 @@ class TrayAppearanceTest : public ::testing::Test {
            (item_property(item_, "IconName").value_or("") + ".svg");
   }
 
-  TemporaryFolder folder_;
+  ScratchFolder folder_;
   std::optional<PeerProcess> portal_;
   std::optional<PeerProcess> watcher_;
   std::string png_;

@@ -22,7 +22,7 @@ TEST(TrayHostWatchTest, FollowsTheWatcherAndItsHost) {
   // No watcher on the bus: no host, and nothing changes while we look.
   EXPECT_FALSE(spin_until([&] { return watch.host_present(); }, 500ms));
 
-  TemporaryFolder folder;
+  ScratchFolder folder;
   {
     PeerProcess watcher(python_peer("fake_status_notifier_watcher.py", {(folder.path() / "log").string()}));
     ASSERT_TRUE(wait_for_bus_name(session_bus(), kStatusNotifierWatcherName));
@@ -35,7 +35,7 @@ TEST(TrayHostWatchTest, FollowsTheWatcherAndItsHost) {
 
 TEST(TrayHostWatchTest, AWatcherWithoutAHostIsNoHostUntilOneRegisters) {
   if (!session_bus()) GTEST_SKIP() << "needs a session bus";
-  TemporaryFolder folder;
+  ScratchFolder folder;
   PeerProcess watcher(
       python_peer("fake_status_notifier_watcher.py", {(folder.path() / "log").string(), "--no-host"}));
   ASSERT_TRUE(wait_for_bus_name(session_bus(), kStatusNotifierWatcherName));

@@ -35,7 +35,7 @@ FakeApp& lasting_app() {
 
 TEST(TrayTest, RegistersWithTheWatcherAndMenuClicksReachTheHandler) {
   if (!test_session().has_display || !session_bus()) GTEST_SKIP() << "needs a display and a session bus";
-  TemporaryFolder folder;
+  ScratchFolder folder;
   auto log = folder.path() / "items.log";
   PeerProcess watcher(python_peer("fake_status_notifier_watcher.py", {log.string(), "--click", "Sair"}));
   ASSERT_TRUE(wait_for_bus_name(session_bus(), "org.kde.StatusNotifierWatcher"));

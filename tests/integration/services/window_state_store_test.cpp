@@ -101,7 +101,7 @@ class WindowStateStoreTest : public ::testing::Test {
   void write_states(const WindowStates& states) { ASSERT_TRUE(write_window_state_file(file_, states).ok()); }
 
   static inline PeerProcess* window_manager_ = nullptr;
-  TemporaryFolder folder_;
+  ScratchFolder folder_;
   std::filesystem::path file_;
 };
 

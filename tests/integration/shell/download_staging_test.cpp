@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "../page_scripts/local_http_server.h"
+#include "local_http_server.h"
 #include "shell/gtk/downloads/download_tracker.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/app/shell_app.h"

@@ -10,8 +10,9 @@
 #include <random>
 #include <vector>
 
-#include "../page_scripts/local_http_server.h"
+#include "local_http_server.h"
 #include "shell/gtk/app/user_folders.h"
+#include "shell/gtk/downloads/download_tracker.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../page_scripts/local_http_server.h"
+#include "local_http_server.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell_harness.h"
 

@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "../page_scripts/local_http_server.h"
+#include "local_http_server.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/window/native_window.h"
 #include "shell/gtk/window/web_window.h"

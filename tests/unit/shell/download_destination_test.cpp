@@ -3,7 +3,6 @@
 #include "shell/downloads/download_destination.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "scratch_folder.h"
 
 namespace zelvo::testing {
 namespace {
@@ -91,9 +92,9 @@ TEST(DownloadPath, NeverNamesAnExistingFile) {
 }
 
 TEST(DownloadPath, AnythingOnDiskTakesTheNameADanglingLinkIncluded) {
-  char pattern[] = "/tmp/download-path-test-XXXXXX";
-  ASSERT_NE(::mkdtemp(pattern), nullptr);
-  const std::filesystem::path folder = pattern;
+  ScratchFolder scratch("download-path-test");
+  ASSERT_FALSE(scratch.path().empty());
+  const std::filesystem::path& folder = scratch.path();
   std::ofstream(folder / "file.txt") << "x";
   std::filesystem::create_directory(folder / "folder");
   std::filesystem::create_symlink(folder / "nowhere", folder / "dangling");
@@ -104,8 +105,6 @@ TEST(DownloadPath, AnythingOnDiskTakesTheNameADanglingLinkIncluded) {
   };
   for (const auto& [name, taken] : cases) EXPECT_EQ(download_path_taken(folder / name), taken) << name;
   EXPECT_EQ(unique_download_path(folder, "dangling", download_path_taken), folder / "dangling (1)");
-
-  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

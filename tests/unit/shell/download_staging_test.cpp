@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "shell/downloads/download_destination.h"
-#include "temporary_folder.h"
+#include "scratch_folder.h"
 
 namespace zelvo::testing {
 namespace {

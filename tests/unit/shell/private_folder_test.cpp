@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "temporary_folder.h"
+#include "scratch_folder.h"
 
 namespace zelvo::testing {
 namespace {

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "temporary_folder.h"
+#include "scratch_folder.h"
 
 namespace zelvo::testing {
 namespace {

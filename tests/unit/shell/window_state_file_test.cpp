@@ -12,10 +12,13 @@
 #include <string>
 #include <vector>
 
+#include "scratch_folder.h"
+
 namespace zelvo::shell {
 namespace {
 
 namespace fs = std::filesystem;
+using zelvo::testing::ScratchFolder;
 
 bool only_main(std::string_view label) { return label == "main"; }
 
@@ -32,12 +35,9 @@ WindowState sample_state() {
 class WindowStateFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/window-state-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern), nullptr);
-    folder_ = pattern;
+    ASSERT_FALSE(folder_.path().empty());
     file_ = folder_ / "br.example" / ".window-state.json";
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   void put(const std::string& text) {
     fs::create_directories(file_.parent_path());
@@ -57,7 +57,7 @@ class WindowStateFileTest : public ::testing::Test {
     return found;
   }
 
-  fs::path folder_;
+  ScratchFolder folder_{"window-state-test"};
   fs::path file_;
 };
 

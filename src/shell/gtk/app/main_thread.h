@@ -1,107 +1,24 @@
 #pragma once
 
-// The one place where work is carried over to the thread that runs the GLib
-// main loop. A call made on that thread runs at once; a call from any other
-// thread is queued, run on the main thread in the order sent, and the caller
-// waits for its answer. Once the loop has ended the queue is closed: waiting
-// callers and later calls get an error at once instead of waiting forever.
-// It is also where objects of the main thread that another thread lets go of
-// are destroyed (finalize).
+// The main-thread queue on the GLib main loop: queued work is drained from an
+// idle source of the default main context. See shell/support/main_thread_queue.h
+// for what the queue guarantees.
 
-#include <condition_variable>
-#include <deque>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <optional>
-#include <thread>
-#include <type_traits>
-#include <utility>
-#include <vector>
 
-#include "base/result.h"
+#include "shell/support/main_thread_queue.h"
 
 namespace zelvo::shell::gtk {
 
-inline constexpr const char* kLoopEndedMessage = "the application's event loop has ended";
-
-class MainThread : public std::enable_shared_from_this<MainThread> {
+// Made with std::make_shared: a scheduled drain keeps the object alive until
+// it has run.
+class MainThread final : public MainThreadQueue, public std::enable_shared_from_this<MainThread> {
  public:
-  // The calling thread becomes the main thread.
+  // The calling thread becomes the main thread; it runs the default context.
   MainThread();
-  ~MainThread();
-  MainThread(const MainThread&) = delete;
-  MainThread& operator=(const MainThread&) = delete;
-
-  bool is_current() const { return std::this_thread::get_id() == owner_; }
-
-  // Runs `task` on the main thread and answers its result; `task` must return
-  // a zelvo::Result. Waits when called from another thread.
-  template <class F>
-  auto call(F&& task) -> std::invoke_result_t<F&> {
-    using R = std::invoke_result_t<F&>;
-    if (is_current()) return task();
-
-    struct Slot {
-      std::mutex mutex;
-      std::condition_variable done;
-      std::optional<R> answer;
-    };
-    auto slot = std::make_shared<Slot>();
-    auto finish = [slot](R answer) {
-      std::lock_guard lock(slot->mutex);
-      slot->answer.emplace(std::move(answer));
-      slot->done.notify_all();
-    };
-    bool queued = enqueue(
-        [task = std::forward<F>(task), finish]() mutable { finish(task()); },
-        [finish]() { finish(R(make_error(kLoopEndedMessage))); });
-    if (!queued) return R(make_error(kLoopEndedMessage));
-
-    std::unique_lock lock(slot->mutex);
-    slot->done.wait(lock, [&] { return slot->answer.has_value(); });
-    return std::move(*slot->answer);
-  }
-
-  // Runs `task` on the main thread without waiting for it: at once on the
-  // main thread, queued otherwise. Answers false when the loop has ended and
-  // the task was dropped.
-  bool post(std::function<void()> task);
-
-  // Like post(), but always queued, even from the main thread: for work that
-  // must not run inside the current callback.
-  bool post_later(std::function<void()> task);
-
-  // Runs `finalizer`, which destroys objects of the main thread, there: at
-  // once on the main thread, queued from another one. Once the queue is
-  // closed, a finalizer from another thread waits for finalize_leftovers().
-  void finalize(std::function<void()> finalizer);
-
-  // Runs the finalizers that came after close(). Main thread only.
-  void finalize_leftovers();
-
-  // Ends the queue: pending calls are answered with an error, later ones are
-  // refused. Main thread only.
-  void close();
 
  private:
-  struct Task {
-    std::function<void()> run;
-    std::function<void()> cancel;
-  };
-
-  bool enqueue(std::function<void()> run, std::function<void()> cancel);
-  static int drain_source(void* self);
-  void drain();
-
-  std::thread::id owner_;
-  std::mutex mutex_;
-  std::deque<Task> queue_;
-  std::vector<std::function<void()>> leftover_finalizers_;
-  bool drain_scheduled_ = false;
-  bool closed_ = false;
-  // Keeps this object alive while a drain is scheduled on the main context.
-  std::shared_ptr<MainThread> self_while_scheduled_;
+  void schedule_drain();
 };
 
 }  // namespace zelvo::shell::gtk

@@ -5,7 +5,10 @@
 #include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
+#include "shell/gtk/glib/bus_signal_subscription.h"
+#include "shell/gtk/glib/handle.h"
 #include "shell/invoke/command_timing.h"
 
 namespace zelvo::shell::gtk {
@@ -19,27 +22,9 @@ constexpr const char* kTimeoutText = "the notification service did not answer in
 
 using Clock = std::chrono::steady_clock;
 
-struct VariantUnref {
-  void operator()(GVariant* value) const { g_variant_unref(value); }
-};
-using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
-
-struct GFree {
-  void operator()(const void* memory) const { g_free(const_cast<void*>(memory)); }
-};
-
-// D-Bus strings must be valid UTF-8 without NUL bytes; g_utf8_make_valid
-// replaces every offending byte with U+FFFD, so the rest of the text still
-// reaches the user unchanged.
-std::string valid_utf8(std::string_view text) {
-  GCharPtr valid(g_utf8_make_valid(text.data(), static_cast<gssize>(text.size())));
-  return valid.str();
-}
-
-std::string escaped_markup(const std::string& text) {
-  GCharPtr escaped(g_markup_escape_text(text.c_str(), static_cast<gssize>(text.size())));
-  return escaped.str();
-}
+// Notifications a daemon never reports closed must not pile up: only the
+// latest ones stay clickable.
+constexpr size_t kMaxClickable = 64;
 
 }  // namespace
 
@@ -48,15 +33,14 @@ struct DbusNotificationService::Shared {
   std::string app_name;
   std::chrono::milliseconds reply_timeout;
   NotificationOrigin origin;
-  // Whether the daemon renders markup in the body; unknown until its first
-  // successful answer to GetCapabilities, then kept for the process.
-  std::optional<bool> body_markup;
+  // How the daemon shows a body; unknown until its first successful answer
+  // to GetCapabilities, then kept for the process.
+  std::optional<BodyFormat> body_format = std::nullopt;
   // What a click on a shown notification does, by the daemon's id, until the
   // daemon says it is closed. The daemon's signals are listened to from the
   // first notification that has a click action.
   std::map<guint32, std::function<void()>> clicks = {};
-  guint action_subscription = 0;
-  guint closed_subscription = 0;
+  std::optional<BusSignalSubscription> daemon_signals = std::nullopt;
 };
 
 namespace {
@@ -79,47 +63,32 @@ struct PendingNotification {
   }
 };
 
-// Notifications a daemon never reports closed must not pile up: only the
-// latest ones stay clickable.
-constexpr size_t kMaxClickable = 64;
-constexpr const char* kDefaultAction = "default";
-// Shown only by daemons that list the default action as a button.
-constexpr const char* kDefaultActionLabel = "Mostrar";
-
-void on_daemon_signal(GDBusConnection*, const gchar*, const gchar*, const gchar*, const gchar* signal,
-                      GVariant* parameters, gpointer data) {
-  auto shared = static_cast<std::weak_ptr<Shared>*>(data)->lock();
-  if (!shared) return;
-  if (std::string_view(signal) == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
+void on_daemon_signal(Shared& shared, std::string_view signal, GVariant* parameters) {
+  if (signal == "ActionInvoked" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(us)"))) {
     guint32 id = 0;
     const gchar* key = nullptr;
     g_variant_get(parameters, "(u&s)", &id, &key);
-    auto found = shared->clicks.find(id);
-    if (found == shared->clicks.end() || std::string_view(key) != kDefaultAction) return;
+    auto found = shared.clicks.find(id);
+    if (found == shared.clicks.end() || std::string_view(key) != kDefaultNotificationAction) return;
     // The action may show another notification, which changes the map.
     auto click = found->second;
     if (click) click();
-  } else if (std::string_view(signal) == "NotificationClosed" &&
-             g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
+  } else if (signal == "NotificationClosed" && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(uu)"))) {
     guint32 id = 0;
     guint32 reason = 0;
     g_variant_get(parameters, "(uu)", &id, &reason);
-    shared->clicks.erase(id);
+    shared.clicks.erase(id);
   }
 }
 
-void free_weak_shared(gpointer data) { delete static_cast<std::weak_ptr<Shared>*>(data); }
-
-guint subscribe(const std::shared_ptr<Shared>& shared, const char* signal) {
-  return g_dbus_connection_signal_subscribe(shared->bus.get(), kBusName, kInterface, signal, kObjectPath, nullptr,
-                                            G_DBUS_SIGNAL_FLAGS_NONE, on_daemon_signal,
-                                            new std::weak_ptr<Shared>(shared), free_weak_shared);
-}
-
 void listen_for_clicks(const std::shared_ptr<Shared>& shared) {
-  if (shared->action_subscription != 0) return;
-  shared->action_subscription = subscribe(shared, "ActionInvoked");
-  shared->closed_subscription = subscribe(shared, "NotificationClosed");
+  if (shared->daemon_signals) return;
+  std::weak_ptr<Shared> weak = shared;
+  shared->daemon_signals.emplace(shared->bus.get(),
+                                 BusSignalMatch{.sender = kBusName, .interface = kInterface, .path = kObjectPath},
+                                 [weak](const char* member, GVariant* parameters) {
+                                   if (auto alive = weak.lock()) on_daemon_signal(*alive, member, parameters);
+                                 });
 }
 
 void finish(std::unique_ptr<PendingNotification> pending, Status status) {
@@ -133,6 +102,21 @@ void finish(std::unique_ptr<PendingNotification> pending, Status status) {
 Error call_error(const GErrorPtr& error) {
   if (error && g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_TIMED_OUT)) return make_error(kTimeoutText);
   return make_error(error ? error.message() : "the notification service failed");
+}
+
+// The Notify call's parameters, (susssasa{sv}i).
+VariantPtr notify_parameters(const NotificationArguments& arguments) {
+  GVariantBuilder actions;
+  g_variant_builder_init(&actions, G_VARIANT_TYPE_STRING_ARRAY);
+  for (const auto& action : arguments.actions) g_variant_builder_add(&actions, "s", action.c_str());
+  GVariantBuilder hints;
+  g_variant_builder_init(&hints, G_VARIANT_TYPE_VARDICT);
+  for (const auto& [name, value] : arguments.hints) {
+    g_variant_builder_add(&hints, "{sv}", name.c_str(), g_variant_new_string(value.c_str()));
+  }
+  return VariantPtr::sink(g_variant_new("(susssasa{sv}i)", arguments.app_name.c_str(), arguments.replaces_id,
+                                        arguments.app_icon.c_str(), arguments.summary.c_str(),
+                                        arguments.body.c_str(), &actions, &hints, arguments.expire_timeout));
 }
 
 void on_notify_reply(GObject* source, GAsyncResult* result, gpointer data) {
@@ -161,37 +145,15 @@ void send_notify(std::unique_ptr<PendingNotification> pending) {
     return;
   }
   const Shared& shared = *pending->shared;
-  std::string summary = valid_utf8(pending->notification.title);
-  std::string body = valid_utf8(pending->notification.body);
-  // A daemon that renders markup would show "<b>x</b>" as bold x, or drop a
-  // text with a stray "&"; escaping keeps the page's text as it was written.
-  if (shared.body_markup.value_or(false)) body = escaped_markup(body);
-
-  // A notification with a click action carries the default action, which
-  // daemons invoke when the notification itself is clicked.
-  GVariantBuilder actions;
-  g_variant_builder_init(&actions, G_VARIANT_TYPE("as"));
-  if (pending->notification.on_click) {
-    listen_for_clicks(pending->shared);
-    g_variant_builder_add(&actions, "s", kDefaultAction);
-    g_variant_builder_add(&actions, "s", kDefaultActionLabel);
-  }
-  // The desktop entry lets the desktop show the application's name and icon
-  // (and group its notifications); the icon goes by name where the icon
-  // theme knows it, else by its file.
-  GVariantBuilder hints;
-  g_variant_builder_init(&hints, G_VARIANT_TYPE("a{sv}"));
-  const NotificationOrigin& origin = shared.origin;
-  if (!origin.desktop_entry.empty())
-    g_variant_builder_add(&hints, "{sv}", "desktop-entry", g_variant_new_string(origin.desktop_entry.c_str()));
-  if (!origin.icon_uri.empty())
-    g_variant_builder_add(&hints, "{sv}", "image-path", g_variant_new_string(origin.icon_uri.c_str()));
-  GVariant* parameters =
-      g_variant_new("(susssasa{sv}i)", shared.app_name.c_str(), 0u, origin.icon_name.c_str(), summary.c_str(),
-                    body.c_str(), &actions, &hints, -1);
+  const Notification& notification = pending->notification;
+  const Clickable clickable = notification.on_click ? Clickable::Yes : Clickable::No;
+  if (clickable == Clickable::Yes) listen_for_clicks(pending->shared);
+  VariantPtr parameters = notify_parameters(
+      notification_arguments({notification.title, notification.body}, clickable,
+                             shared.body_format.value_or(BodyFormat::PlainText), shared.app_name, shared.origin));
   GDBusConnection* bus = shared.bus.get();
   StageTimer timer(CommandStage::Emission);
-  g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "Notify", parameters, G_VARIANT_TYPE("(u)"),
+  g_dbus_connection_call(bus, kBusName, kObjectPath, kInterface, "Notify", parameters.get(), G_VARIANT_TYPE("(u)"),
                          G_DBUS_CALL_FLAGS_NONE, timeout, nullptr, on_notify_reply, pending.release());
 }
 
@@ -206,15 +168,16 @@ void on_capabilities_reply(GObject* source, GAsyncResult* result, gpointer data)
     finish(std::move(pending), call_error(error));
     return;
   }
-  bool markup = false;
   VariantPtr list(g_variant_get_child_value(reply.get(), 0));
-  gsize count = 0;
-  // The array of pointers is ours to free; the strings belong to the variant.
-  std::unique_ptr<const gchar*, GFree> capabilities(g_variant_get_strv(list.get(), &count));
+  std::vector<std::string> capabilities;
+  const gsize count = g_variant_n_children(list.get());
+  capabilities.reserve(count);
   for (gsize i = 0; i < count; ++i) {
-    if (std::string_view(capabilities.get()[i]) == "body-markup") markup = true;
+    const gchar* capability = nullptr;
+    g_variant_get_child(list.get(), i, "&s", &capability);
+    capabilities.emplace_back(capability);
   }
-  pending->shared->body_markup = markup;
+  pending->shared->body_format = body_format_from_capabilities(capabilities);
   send_notify(std::move(pending));
 }
 
@@ -222,15 +185,14 @@ void on_capabilities_reply(GObject* source, GAsyncResult* result, gpointer data)
 
 DbusNotificationService::DbusNotificationService(GDBusConnection* session_bus, std::string app_name,
                                                  std::chrono::milliseconds reply_timeout, NotificationOrigin origin)
-    : shared_(std::make_shared<Shared>(Shared{GObjectPtr<GDBusConnection>::ref(session_bus), std::move(app_name),
-                                              reply_timeout, std::move(origin), std::nullopt})) {}
+    : shared_(std::make_shared<Shared>(Shared{.bus = GObjectPtr<GDBusConnection>::ref(session_bus),
+                                              .app_name = std::move(app_name),
+                                              .reply_timeout = reply_timeout,
+                                              .origin = std::move(origin)})) {}
 
 DbusNotificationService::~DbusNotificationService() {
-  if (!shared_->bus) return;
-  for (guint* subscription : {&shared_->action_subscription, &shared_->closed_subscription}) {
-    if (*subscription != 0) g_dbus_connection_signal_unsubscribe(shared_->bus.get(), *subscription);
-    *subscription = 0;
-  }
+  // Replies still on their way finish without the service; clicks end here.
+  shared_->daemon_signals.reset();
   shared_->clicks.clear();
 }
 
@@ -241,7 +203,7 @@ void DbusNotificationService::show(Notification notification, std::function<void
   }
   auto pending = std::make_unique<PendingNotification>(
       PendingNotification{shared_, std::move(notification), std::move(done), Clock::now() + shared_->reply_timeout});
-  if (shared_->body_markup.has_value()) {
+  if (shared_->body_format.has_value()) {
     send_notify(std::move(pending));
     return;
   }

@@ -1,9 +1,9 @@
 #pragma once
 
 // System notifications through the freedesktop notification daemon
-// (org.freedesktop.Notifications on the session bus). Each one names the
-// application's desktop entry and icon, so that the desktop shows it as the
-// application's.
+// (org.freedesktop.Notifications on the session bus). What each one says is
+// worked out by notification_arguments(); this service asks the daemon for
+// its capabilities, sends the call and follows the clicks.
 
 #include <gio/gio.h>
 
@@ -12,22 +12,10 @@
 #include <memory>
 #include <string>
 
-#include "shell/gtk/glib/handle.h"
+#include "shell/desktop/notification_arguments.h"
 #include "shell/services.h"
 
 namespace zelvo::shell::gtk {
-
-// Where the notifications come from, as the daemon learns it.
-struct NotificationOrigin {
-  // The "desktop-entry" hint: the desktop entry's id without ".desktop".
-  std::string desktop_entry = {};
-  // The app_icon argument: the icon's name in the icon theme, when the
-  // application is installed there.
-  std::string icon_name = {};
-  // The "image-path" hint, a file:// URI: the icon's file, for an application
-  // whose icon the theme does not know (one run from where it was built).
-  std::string icon_uri = {};
-};
 
 class DbusNotificationService final : public shell::NotificationService {
  public:

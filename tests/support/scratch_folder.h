@@ -1,9 +1,10 @@
 #pragma once
 
 // A fresh folder for one test (under /tmp unless told otherwise), removed
-// with everything in it.
+// with everything in it when the object goes. Its path is empty when the
+// folder could not be made (a base that does not exist, for one).
 
-#include <unistd.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
@@ -13,7 +14,7 @@ namespace zelvo::testing {
 
 class ScratchFolder {
  public:
-  explicit ScratchFolder(const char* prefix = "zelvo-shell-test", const char* base = "/tmp") {
+  explicit ScratchFolder(const char* prefix = "zelvo-test", const char* base = "/tmp") {
     std::string pattern = std::string(base) + "/" + prefix + "-XXXXXX";
     if (::mkdtemp(pattern.data()) != nullptr) path_ = pattern;
   }
