@@ -95,9 +95,13 @@ namespace command_timing {
 bool on() { return timing_on; }
 void turn_on() { timing_on = true; }
 
-void start_if_asked() {
+bool asked() {
   const char* value = std::getenv(kTimingVariable);
-  if (value && std::string_view(value) == "1") turn_on();
+  return value && std::string_view(value) == "1";
+}
+
+void start_if_asked() {
+  if (asked()) turn_on();
 }
 
 void loop_gap(std::chrono::nanoseconds gap) {

@@ -41,7 +41,9 @@ namespace command_timing {
 // Whether timing is on; set once at start-up, before any call.
 bool on();
 void turn_on();
-// Turns timing on when the environment asks for it (ZELVO_COMMAND_TIMING=1).
+// Whether the environment asks for timing (ZELVO_COMMAND_TIMING=1).
+bool asked();
+// Turns timing on when it is asked for.
 void start_if_asked();
 
 // The gap between two ticks of the main loop's 10 ms timer.
@@ -103,6 +105,7 @@ namespace command_timing {
 
 constexpr bool on() { return false; }
 inline void turn_on() {}
+constexpr bool asked() { return false; }
 inline void start_if_asked() {}
 inline void loop_gap(std::chrono::nanoseconds) {}
 inline void report() {}

@@ -35,18 +35,20 @@ TEST(CommandTiming, TheEnvironmentTurnsItOnOnlyInABuildWithIt) {
 #endif
 }
 
-#if ZELVO_WITH_COMMAND_TIMING
-TEST(CommandTiming, StaysOffWithoutTheVariable) {
-  for (const char* value : {"", "0", "yes", "11"}) {
-    ::setenv("ZELVO_COMMAND_TIMING", value, 1);
-    command_timing::start_if_asked();
-    EXPECT_FALSE(command_timing::on()) << '"' << value << '"';
+TEST(CommandTiming, OnlyTheVariableSetToOneAsksForIt) {
+  const struct {
+    const char* value;  // nullptr: not set
+    bool asked;
+  } cases[] = {{"1", true}, {nullptr, false}, {"", false}, {"0", false}, {"yes", false}, {"11", false}};
+  for (const auto& c : cases) {
+    if (c.value)
+      ::setenv("ZELVO_COMMAND_TIMING", c.value, 1);
+    else
+      ::unsetenv("ZELVO_COMMAND_TIMING");
+    // A build without the timings never asks, whatever the environment says.
+    EXPECT_EQ(command_timing::asked(), ZELVO_WITH_COMMAND_TIMING && c.asked) << (c.value ? c.value : "(not set)");
   }
-  ::unsetenv("ZELVO_COMMAND_TIMING");
-  command_timing::start_if_asked();
-  EXPECT_FALSE(command_timing::on());
 }
-#endif
 
 }  // namespace
 }  // namespace zelvo::shell

@@ -164,14 +164,14 @@ TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
       {"handler rejects with an object", call("echo"), Policy::Allow, Handler::RejectWithObject,
        {false, R"({"code":2})"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
       {"handler declines", call("echo"), Policy::Allow, Handler::Decline,
-       {false, R"(command "echo" not found)"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
+       {false, R"(o comando "echo" não existe)"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
       {"handler declines but answered", call("echo"), Policy::Allow, Handler::DeclineButAnswer, {true, "7"},
        {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
-      {"no handler", call("echo"), Policy::Allow, Handler::Missing, {false, R"(command "echo" not found)"},
+      {"no handler", call("echo"), Policy::Allow, Handler::Missing, {false, R"(o comando "echo" não existe)"},
        {allowed_echo}, {}, {}},
       // Names close to the shell's own are the application's.
       {"not a shell command", call("shell:print2"), Policy::Allow, Handler::Decline,
-       {false, R"(command "shell:print2" not found)"}, {"shell:print2 main https://panel.example/panel"},
+       {false, R"(o comando "shell:print2" não existe)"}, {"shell:print2 main https://panel.example/panel"},
        {R"(shell:print2 {"x":1} main)"}, {}},
   };
   for (const auto& c : cases) {

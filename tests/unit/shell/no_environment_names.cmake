@@ -3,6 +3,7 @@
 # Fails when one of FILES (objects or linked binaries) holds, as a string of
 # its own, the name of a variable of the application's ("ZELVO_" and capitals)
 # other than the ALLOWED ones: the name a getenv() call would read.
+cmake_minimum_required(VERSION 3.25)
 string(REPLACE "," ";" files "${FILES}")
 string(REPLACE "," ";" allowed "${ALLOWED}")
 set(found)

@@ -66,7 +66,7 @@ TEST(OriginOfAddress, IsTheOriginOfWebPagesAndNothingForAboutPages) {
       {"https://zelvo.com.br:443/", "https://zelvo.com.br"},
       // A host in another script is shown as the engine reaches it, so that
       // a look-alike cannot pass for another name.
-      {"https://zelvó.com.br/", "https://xn--zelv-rqa.com.br"},
+      {"https://zelvó.com.br/", "https://xn--zelv-tqa.com.br"},
       {"blob:https://zelvo.com.br/4f0c3c5e-7d1a-4b8e-9d1e-1f2a3b4c5d6e", "https://zelvo.com.br"},
       {"data:text/html,<title>Zelvo</title>", "data:"},
       {"about:blank", std::nullopt},
