@@ -35,6 +35,14 @@ OWN_POPUP_PLACE = (200, 150, 500, 400)
 POPUP_PAGE_TITLE = "Janela pequena (teste)"
 
 
+def place(window, x, y, width, height):
+    """Moves and resizes a window and waits until X reports that geometry."""
+    window.resize(width, height)
+    window.move(x, y)
+    return window.wait_for_geometry(lambda g: (g.x, g.y, g.width, g.height) == (x, y, width, height),
+                                    timeout=10, what=f"the window at {width}x{height}+{x}+{y}")
+
+
 def frame_corner(window):
     """Where the window's frame starts: what a page's left and top ask for."""
     geometry = window.geometry()
@@ -111,7 +119,7 @@ def test_popup_windows():
         panel = app.wait_for_window(support.PANEL_TITLE)
         reports.wait_for_report("carregada", since=app.started_at)
         reports.wait_for_report("carregada", origin="hostile", since=app.started_at)
-        ws.place(panel, *PANEL_PLACE)
+        place(panel, *PANEL_PLACE)
         panel.activate()
         time.sleep(0.5)
         check_own_popup(app, panel)
