@@ -23,7 +23,9 @@ and reports every key it gets.
 4. The same page in a frame of a panel page (the panel's own origin): its
    element takes the window into full screen, and Escape brings both back.
    (A frame of another origin never takes the window into full screen:
-   test_hostile_frames.py.)
+   test_hostile_frames.py.) Its element in full screen again, the page
+   process is killed: the window leaves full screen, and the page comes back.
+   SIGTERM: the file says not full screen.
 """
 
 import os
@@ -36,6 +38,7 @@ import commands_support as reports
 import desktop
 from desktop import check
 import desktop_integration_support as support
+from test_recovery import page_processes
 
 FULL_SCREEN = "_NET_WM_STATE_FULLSCREEN"
 ENTER_BUTTON = (220, 130)
@@ -86,9 +89,9 @@ def click(window, point):
     window.click(*point)
 
 
-def element_full_screen(window):
+def element_full_screen(window, button=ENTER_BUTTON):
     clicked = time.monotonic()
-    click(window, ENTER_BUTTON)
+    click(window, button)
     answer = reports.wait_for_report("pedido", since=clicked)
     check(answer == "aceito", f"the page's element full screen was refused: {answer}")
     check(reports.wait_for_report("tela-cheia", since=clicked) == "elemento",
@@ -208,14 +211,18 @@ def run_own_frame_full_screen(binary, env):
         reports.wait_for_report("carregada", since=app.started_at)
         window.activate()
         check(not is_full_screen(window), "the run after the user left full screen opened full screen")
-        since = time.monotonic()
-        click(window, (FRAME_LEFT + ENTER_BUTTON[0], FRAME_TOP + ENTER_BUTTON[1]))
-        check(reports.wait_for_report("pedido", since=since) == "aceito",
-              "the panel's own frame was refused full screen")
-        wait_full_screen(window, True, "for an element of the panel's own frame")
+        since = element_full_screen(window, (FRAME_LEFT + ENTER_BUTTON[0], FRAME_TOP + ENTER_BUTTON[1]))
         key("Escape")
         wait_element_left(since, "of the panel's own frame on Escape")
         wait_full_screen(window, False, "after Escape in the frame's element full screen")
+
+        # The page process dies while its element holds the window in full
+        # screen: the window does not stay in a full screen nobody holds.
+        since = element_full_screen(window, (FRAME_LEFT + ENTER_BUTTON[0], FRAME_TOP + ENTER_BUTTON[1]))
+        for pid in desktop.wait_until(lambda: page_processes(app), 10, what="the page process"):
+            os.kill(pid, signal.SIGKILL)
+        wait_full_screen(window, False, "after the page process ended in an element's full screen")
+        reports.wait_for_report("carregada", since=since)
         quit_with_sigterm(app)
     finally:
         app.stop()

@@ -55,6 +55,7 @@ WindowFullScreen::WindowFullScreen(GtkWindow* window, WebKitWebView* view, Choic
   connections_.emplace_back(view, "enter-fullscreen", G_CALLBACK(&WindowFullScreen::on_enter), this);
   connections_.emplace_back(view, "leave-fullscreen", G_CALLBACK(&WindowFullScreen::on_leave), this);
   connections_.emplace_back(window, "window-state-event", G_CALLBACK(&WindowFullScreen::on_window_state), this);
+  connections_.emplace_back(view, "web-process-terminated", G_CALLBACK(&WindowFullScreen::on_page_gone), this);
 }
 
 WindowFullScreen::~WindowFullScreen() {
@@ -117,23 +118,30 @@ void WindowFullScreen::follow_element(bool own) {
 }
 
 gboolean WindowFullScreen::on_leave(WebKitWebView*, gpointer self) {
-  auto* full_screen = static_cast<WindowFullScreen*>(self);
-  full_screen->element_holds_ = false;
-  full_screen->element_change_.reset();
-  if (full_screen->reading_) {
-    g_cancellable_cancel(full_screen->reading_.get());
-    full_screen->reading_.reset();
+  // When the window leaves the full screen it took for the element, the
+  // engine completes the element's exit once it has; the user's full screen
+  // stays, and a window that never went full screen has nothing to leave.
+  return static_cast<WindowFullScreen*>(self)->end_element() ? TRUE : FALSE;
+}
+
+void WindowFullScreen::on_page_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self) {
+  // The page went away with its element, and the engine says nothing more
+  // of it: without this the user would be left in a full screen nobody
+  // holds.
+  static_cast<WindowFullScreen*>(self)->end_element();
+}
+
+bool WindowFullScreen::end_element() {
+  element_holds_ = false;
+  element_change_.reset();
+  if (reading_) {
+    g_cancellable_cancel(reading_.get());
+    reading_.reset();
   }
-  if (std::exchange(full_screen->made_for_element_, false) && is_full_screen(full_screen->window_)) {
-    // The window leaves the full screen it took for the element; the engine
-    // completes the element's exit once it has.
-    full_screen->element_change_ = false;
-    gtk_window_unfullscreen(full_screen->window_);
-    return TRUE;
-  }
-  // The user's full screen stays; a window that never went full screen has
-  // nothing to leave.
-  return FALSE;
+  if (!std::exchange(made_for_element_, false) || !is_full_screen(window_)) return false;
+  element_change_ = false;
+  gtk_window_unfullscreen(window_);
+  return true;
 }
 
 gboolean WindowFullScreen::on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self) {

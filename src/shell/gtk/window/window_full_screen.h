@@ -57,8 +57,12 @@ class WindowFullScreen {
   static gboolean on_enter(WebKitWebView*, gpointer self);
   static gboolean on_leave(WebKitWebView*, gpointer self);
   static gboolean on_window_state(GtkWidget*, GdkEventWindowState* event, gpointer self);
+  static void on_page_gone(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
   static void on_element_read(GObject* view, GAsyncResult* result, gpointer self);
   void follow_element(bool own);
+  // The element's full screen is over: forgets it, and takes the window out
+  // of the full screen it took for the element. Answers whether it did.
+  bool end_element();
   void leave_element();
 
   GtkWindow* window_;
