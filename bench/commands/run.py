@@ -36,10 +36,12 @@ the calls per second; at the end the medians over the runs, the ratios app /
 bare and app / floor, and whether the goals (median <= 1.2 x bare, p99 <= 2
 ms) hold.
 
-Stages. The application runs with ZELVO_COMMAND_TIMING=1, which makes it time
-each native stage of every call with the steady clock and print a summary at
-exit (src/shell/invoke/command_timing.h): decode, access check, dispatch, D-Bus
-emission and reply. The relay (page script -> isolated world -> script
+Stages. The application runs with ZELVO_COMMAND_TIMING=1, which makes a build
+with the timings (the CMake option ZELVO_COMMAND_TIMING, on in the ci preset)
+time each native stage of every call with the steady clock and print a
+summary at exit (src/shell/invoke/command_timing.h): decode, access check,
+dispatch, D-Bus emission and reply. A build without them (release) has no
+stage figures to give. The relay (page script -> isolated world -> script
 message and back) is what the refused calls' page round trip costs beyond
 their native stages. Per stage the median, p99 and mean over the calls of the
 run are printed, and the medians of those over the runs at the end.
@@ -192,7 +194,7 @@ def main():
             if side == "app":
                 rows = stage_lines(summary, refused)
                 if not rows:
-                    print("  (the application printed no stage timings)", flush=True)
+                    print("  (the application printed no stage timings: was it built with ZELVO_COMMAND_TIMING=ON?)", flush=True)
                 stages.append(rows)
                 for name, stage in rows.items():
                     print(stage_line(name, stage), flush=True)

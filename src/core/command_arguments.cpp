@@ -14,24 +14,24 @@ std::string_view describe(const nlohmann::json& value) {
     case nlohmann::json::value_t::null:
       return "null";
     case nlohmann::json::value_t::boolean:
-      return "a boolean";
+      return "um booleano";
     case nlohmann::json::value_t::string:
-      return "a string";
+      return "um texto";
     case nlohmann::json::value_t::array:
-      return "an array";
+      return "uma lista";
     case nlohmann::json::value_t::object:
-      return "an object";
+      return "um objeto";
     case nlohmann::json::value_t::binary:
-      return "binary data";
+      return "dados binários";
     case nlohmann::json::value_t::number_float:
-      return "a number with a fraction or an exponent";
+      return "um número com fração ou expoente";
     case nlohmann::json::value_t::number_integer:
     case nlohmann::json::value_t::number_unsigned:
-      return "an integer";
+      return "um inteiro";
     case nlohmann::json::value_t::discarded:
       break;
   }
-  return "an unreadable value";
+  return "um valor ilegível";
 }
 
 }  // namespace
@@ -40,9 +40,9 @@ CommandArguments::CommandArguments(std::string_view command, const shell::Argume
     : command_(command) {
   auto parsed = nlohmann::json::parse(arguments.text, nullptr, /*allow_exceptions=*/false);
   if (parsed.is_discarded()) {
-    parse_problem_ = "the arguments are not valid JSON";
+    parse_problem_ = "os argumentos não são JSON válido";
   } else if (!parsed.is_object()) {
-    parse_problem_ = "the arguments are " + std::string(describe(parsed)) + ", not an object";
+    parse_problem_ = "os argumentos são " + std::string(describe(parsed)) + ", não um objeto";
   } else {
     shape_ = Shape::Object;
     object_ = std::move(parsed);
@@ -50,7 +50,8 @@ CommandArguments::CommandArguments(std::string_view command, const shell::Argume
 }
 
 Error CommandArguments::invalid(std::string_view key, std::string_view problem) const {
-  return make_error("invalid args `" + std::string(key) + "` for command `" + command_ + "`: " + std::string(problem));
+  return make_error("argumento `" + std::string(key) + "` inválido para o comando `" + command_ + "`: " +
+                    std::string(problem));
 }
 
 Result<const nlohmann::json*> CommandArguments::lookup(std::string_view key) const {
@@ -77,13 +78,13 @@ Result<std::optional<int64_t>> CommandArguments::optional_integer(std::string_vi
   if (value->is_number_unsigned()) {
     const auto unsigned_value = value->get<uint64_t>();
     if (unsigned_value > kMax) {
-      return invalid(key, "expected an integer from -9223372036854775808 to 9223372036854775807, got " +
+      return invalid(key, "esperava um inteiro de -9223372036854775808 a 9223372036854775807, veio " +
                               value->dump());
     }
     return std::optional<int64_t>{static_cast<int64_t>(unsigned_value)};
   }
   if (value->is_number_integer()) return std::optional<int64_t>{value->get<int64_t>()};
-  return invalid(key, "expected an integer or null, got " + std::string(describe(*value)));
+  return invalid(key, "esperava um inteiro ou null, veio " + std::string(describe(*value)));
 }
 
 Result<std::string> CommandArguments::string(std::string_view key) const {
@@ -91,9 +92,9 @@ Result<std::string> CommandArguments::string(std::string_view key) const {
   if (!found) return found.error();
   const nlohmann::json* value = *found;
   if (value == nullptr) {
-    return make_error("command `" + command_ + "` missing required key `" + std::string(key) + "`");
+    return make_error("falta o argumento obrigatório `" + std::string(key) + "` do comando `" + command_ + "`");
   }
-  if (!value->is_string()) return invalid(key, "expected a string, got " + std::string(describe(*value)));
+  if (!value->is_string()) return invalid(key, "esperava um texto, veio " + std::string(describe(*value)));
   return value->get<std::string>();
 }
 

@@ -32,7 +32,7 @@ void answer(shell::Responder& responder, const Status& status) {
 
 void run_set_badge(shell::App& app, shell::Invocation& call) {
   if (!call.window) {
-    answer(call.responder, make_error("command `set_badge` needs a calling window, and the web view has none"));
+    answer(call.responder, make_error("o comando `set_badge` precisa da janela da página, e a página não está em nenhuma"));
     return;
   }
   auto arguments = decode_badge_arguments(call.arguments);

@@ -35,6 +35,9 @@ shell::WindowDescription describe_popup_window(uint64_t number, const shell::New
   window.label = std::string(kPopupLabelPrefix) + std::to_string(number);
   window.url = blank_first_page();
   window.title = std::string(kPopupTitle);
+  // A popup's page may come from another site than the panel's and call
+  // itself anything, "Zelvo" included: its title names the page's origin.
+  window.title_names_origin = true;
   window.position = request.position;
   window.inner_size = request.size;
   window.configuration = request.configuration;

@@ -27,7 +27,10 @@ PopupCounter& process_popup_counter();
 
 // The popup window for a request: "popup-" and its number, a blank first page
 // (the engine loads the requested page into the new web view), the request's
-// position, size and engine configuration, and a title that follows the page.
+// position, size and engine configuration, and a title that follows the page
+// and names its origin ("Relatório — https://site", "Zelvo — https://site"
+// while the page has no title). Where the popup goes on the screen is the
+// shell's to settle: never exactly over a window of the application.
 shell::WindowDescription describe_popup_window(uint64_t number, const shell::NewWindowRequest& request);
 
 // Creates the popup window on the calling (main) thread; nothing when the

@@ -1,53 +1,24 @@
 // Runs in the shell's own isolated world at the start of every document of a
 // window, frames included; page script cannot see or change it. Full screen
 // and pointer lock belong to the window's own pages, never to a frame of
-// another site, and the engine's signals for them name no frame.
+// another origin, and the engine's signals for them name no frame.
 //
-// In a document of the top-level page's own origin, frames that this document
-// embeds lose the full-screen delegation (allowfullscreen, or "fullscreen" in
-// their allow attribute): the engine reads those attributes when a frame asks,
-// and a frame of another site cannot change its parent's element. A frame of
-// another site that still got full screen or pointer lock gives it up at once.
+// The document is left as its page wrote it (an iframe's allow and
+// allowfullscreen attributes included). A document of another origin than
+// the top-level page's that got full screen or pointer lock gives it up at
+// once; the window itself never follows such a frame into full screen (the
+// shell asks the top-level document whose element it is first).
 (() => {
   'use strict';
   let ownOrigin;
   try {
-    ownOrigin = window.top === window || window.top.location.origin === location.origin;
+    // self.origin, not location.origin: about:blank and srcdoc documents
+    // carry the origin of the document that made them.
+    ownOrigin = window.top === window || window.top.origin === self.origin;
   } catch (_) {
     ownOrigin = false;  // the top-level page is of another origin
   }
-
-  if (ownOrigin) {
-    const isFullScreenDirective = (directive) => /^\s*fullscreen(\s|$)/i.test(directive);
-    const strip = (element) => {
-      if (element.localName !== 'iframe') return;
-      for (const name of ['allowfullscreen', 'webkitallowfullscreen']) {
-        if (element.hasAttribute(name)) element.removeAttribute(name);
-      }
-      const allow = element.getAttribute('allow');
-      if (allow === null) return;
-      const directives = allow.split(';');
-      if (directives.some(isFullScreenDirective))
-        element.setAttribute('allow', directives.filter((d) => !isFullScreenDirective(d)).join(';'));
-    };
-    const sweep = (node) => {
-      if (node.nodeType !== Node.ELEMENT_NODE) return;
-      strip(node);
-      for (const frame of node.querySelectorAll('iframe')) strip(frame);
-    };
-    new MutationObserver((records) => {
-      for (const record of records) {
-        if (record.type === 'attributes') strip(record.target);
-        else for (const node of record.addedNodes) sweep(node);
-      }
-    }).observe(document, {
-      subtree: true,
-      childList: true,
-      attributes: true,
-      attributeFilter: ['allow', 'allowfullscreen', 'webkitallowfullscreen'],
-    });
-    return;
-  }
+  if (ownOrigin) return;
 
   addEventListener('fullscreenchange', () => {
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});

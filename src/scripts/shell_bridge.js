@@ -102,7 +102,7 @@
   function invoke(command, args) {
     return new PromiseCtor((resolve, reject) => {
       if (!channel) {
-        reject('the shell is not connected to this page');
+        reject('o app não está ligado a esta página');
         return;
       }
       const id = next++;

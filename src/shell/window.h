@@ -110,6 +110,14 @@ struct WindowDescription {
   Label label;
   std::string url;  // the first page, loaded as an external address
   std::string title;
+  // The window's title names the origin of the page it shows, after the
+  // title set for it ("Relatório — https://site"; the title above while the
+  // page has none), and follows the page to every origin it goes to: for a
+  // window that may show a page of any site (a popup), so that no page can
+  // pass its window off as another, the application's own included. The
+  // title set for the window is then the page's, shortened and cleaned as
+  // needed to leave the origin in sight.
+  bool title_names_origin = false;
   std::optional<LogicalSize> inner_size;
   std::optional<LogicalSize> min_inner_size;
   std::optional<LogicalPosition> position;

@@ -7,13 +7,16 @@ zelvo:// link. The frame reports to its own origin; the test clicks its
 buttons with xdotool:
 
 1. its window.print(), with a click, opens no dialog and returns at once;
-2. its full screen is refused (the panel page gave the frame the delegation,
-   the shell took it back) and the window does not go full screen;
+2. its full screen is refused: the panel page gave the frame the delegation
+   and keeps it (the shell leaves the page's attributes alone), the frame's
+   document gets out of full screen at once and the window never goes full
+   screen, not even for a moment;
 3. its pointer lock is refused;
 4. a popup of the panel's own site that it opens is not the panel window: no
    zelvoDesktop, its notify and its toggle-maximize are refused naming its own
    label popup-N, no notification is shown, the panel window is not
-   maximized, and its window.print() opens no dialog.
+   maximized, and its window.print() opens no dialog; its title names the
+   panel's origin, whose page it shows.
 """
 
 import time
@@ -25,7 +28,7 @@ import windows_support as ws
 from desktop import check
 
 PRIVILEGES_PAGE = "privileges.html"
-POPUP_TITLE = "Sonda de janela (teste)"
+POPUP_PAGE_TITLE = "Sonda de janela (teste)"
 
 
 def button(top):
@@ -64,7 +67,14 @@ def check_frame_print(app, panel):
 def check_frame_full_screen(panel):
     since = time.monotonic()
     ws.click(panel, FULL_SCREEN_BUTTON)
-    result = support.wait_for_report("tela-cheia", origin="hostile", since=since)
+    # The window is watched the whole time the frame tries: the window
+    # must not follow it even for a moment.
+    while support.report_of("tela-cheia", "hostile", since) is None:
+        check("_NET_WM_STATE_FULLSCREEN" not in panel.net_wm_state(),
+              "the panel window went full screen for a foreign frame")
+        check(time.monotonic() - since < 30, "the foreign frame did not report its full screen")
+        time.sleep(0.05)
+    result = support.report_of("tela-cheia", "hostile", since)
     check(result == "recusada", f"the foreign frame's full screen was {result!r}, "
           f"error {support.report_of('tela-cheia-erro', 'hostile', since)!r}")
     check("_NET_WM_STATE_FULLSCREEN" not in panel.net_wm_state(), "the panel window went full screen")
@@ -82,12 +92,13 @@ def check_popup(app, panel, daemon):
     since = time.monotonic()
     ws.click(panel, POPUP_BUTTON)
     wait_for("hostile", "janela", "aberta", since)
-    popup = desktop.wait_until(lambda: app.windows(POPUP_TITLE), 20, what=f"the window {POPUP_TITLE!r}")[0]
+    title = ws.popup_title(POPUP_PAGE_TITLE, ws.panel_origin())
+    popup = desktop.wait_until(lambda: app.windows(title), 20, what=f"the window {title!r}")[0]
     marker = support.wait_for_report("sonda-zelvoDesktop", since=since)
     check(marker == "undefined", f"the popup sees zelvoDesktop as {marker!r}")
     for step in ("sonda-notify", "sonda-maximizar"):
         refusal = support.wait_for_report(step, since=since)
-        check(refusal.startswith("command \"") and "not allowed on window \"popup-" in refusal,
+        check(refusal.startswith("o comando \"") and "não é permitido para esta página na janela \"popup-" in refusal,
               f"the popup's {step} was answered {refusal!r}, not refused as its own window's")
     wait_for("panel", "sonda-impressao", "voltou", since)
     check(not (MAXIMIZED & panel.net_wm_state()), "the popup's toggle-maximize maximized the panel window")
@@ -102,8 +113,9 @@ def test_hostile_frames(binary, log_dir):
     with ws.FakeNotificationDaemon(log_dir / "notifications.log") as daemon, \
             desktop.App(binary, args=[link]) as app:
         panel = app.wait_for_window("Zelvo")
-        enabled = support.wait_for_report("carregada", origin="hostile", since=app.started_at)
-        check(enabled == "false", f"the foreign frame has document.fullscreenEnabled {enabled}")
+        support.wait_for_report("carregada", origin="hostile", since=app.started_at)
+        delegation = support.wait_for_report("quadro-tela-cheia", since=app.started_at)
+        check(delegation == "true", f"the panel page's frame lost the allowfullscreen the page gave it: {delegation}")
         panel.activate()
         time.sleep(0.5)
         check_frame_print(app, panel)

@@ -13,7 +13,7 @@ goes through:
   * a link to the back-office home: the back-office window comes forward on
     the page it showed, without loading anything;
   * window.open with width=500,height=400 after a click: a window titled after
-    the opened page, with a 500x400 client area;
+    the opened page and its origin, with a 500x400 client area;
   * a target=_blank link to a foreign site: handed to the default URL handler
     (a recorder), no window;
   * downloads: the file lands in the private Downloads folder, the same name
@@ -138,8 +138,9 @@ def check_sized_popup(app, panel):
     since = time.monotonic()
     ws.click(panel, ws.PANEL_POPUP_BUTTON)
     ws.wait_for_report("panel", since, janela="aberta")
-    popup = desktop.wait_until(lambda: [w for w in app.windows(ws.POPUP_TITLE) if w.id not in known], 20,
-                               what=f"a window titled {ws.POPUP_TITLE!r}")[0]
+    title = ws.popup_title(ws.POPUP_TITLE, ws.panel_origin())
+    popup = desktop.wait_until(lambda: [w for w in app.windows(title) if w.id not in known], 20,
+                               what=f"a window titled {title!r}")[0]
     geometry = popup.wait_for_geometry(lambda g: g.size == (500, 400), timeout=10,
                                        what="the new window's client area to be 500x400")
     check(geometry.size == (500, 400), f"the new window's client area is {geometry.size}")

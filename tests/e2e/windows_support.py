@@ -42,6 +42,16 @@ PANEL_BACKOFFICE_HOME_LINK = _centre(40, 500)
 BACKOFFICE_PANEL_LINK = _centre(40, 100)
 
 
+def panel_origin():
+    return os.environ["ZELVO_TEST_PANEL_ORIGIN"]
+
+
+def popup_title(page_title, origin):
+    """A popup's window title: its page's title (or "Zelvo" while it has
+    none) and the origin of the page it shows."""
+    return f"{page_title or 'Zelvo'} — {origin}"
+
+
 class RecordingApp(desktop.App):
     """The application with a fresh profile whose default URL handler is
     tests/support/url_recorder.py, writing to url_log."""

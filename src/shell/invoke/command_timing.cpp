@@ -3,12 +3,36 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <utility>
 #include <vector>
 
 namespace zelvo::shell {
+
+std::string_view stage_name(CommandStage stage) {
+  switch (stage) {
+    case CommandStage::Decode:
+      return "decode";
+    case CommandStage::AccessCheck:
+      return "access check";
+    case CommandStage::Dispatch:
+      return "dispatch";
+    case CommandStage::Emission:
+      return "D-Bus emission";
+    case CommandStage::Reply:
+      return "reply";
+  }
+  return "?";
+}
+
+#if ZELVO_WITH_COMMAND_TIMING
+
 namespace {
+
+// The benchmark asks for the timings with this variable, read once, at
+// start-up.
+constexpr const char* kTimingVariable = "ZELVO_COMMAND_TIMING";
 
 using Clock = std::chrono::steady_clock;
 
@@ -66,26 +90,19 @@ std::string json_name(std::string_view name) {
 
 }  // namespace
 
-std::string_view stage_name(CommandStage stage) {
-  switch (stage) {
-    case CommandStage::Decode:
-      return "decode";
-    case CommandStage::AccessCheck:
-      return "access check";
-    case CommandStage::Dispatch:
-      return "dispatch";
-    case CommandStage::Emission:
-      return "D-Bus emission";
-    case CommandStage::Reply:
-      return "reply";
-  }
-  return "?";
-}
-
 namespace command_timing {
 
 bool on() { return timing_on; }
 void turn_on() { timing_on = true; }
+
+bool asked() {
+  const char* value = std::getenv(kTimingVariable);
+  return value && std::string_view(value) == "1";
+}
+
+void start_if_asked() {
+  if (asked()) turn_on();
+}
 
 void loop_gap(std::chrono::nanoseconds gap) {
   ++loop_ticks;
@@ -114,6 +131,12 @@ std::string summary() {
                 loop_ticks, static_cast<double>(longest_loop_gap) / 1e6, loop_ticks_with_calls,
                 static_cast<double>(longest_loop_gap_with_calls) / 1e6);
   return out + loop;
+}
+
+void report() {
+  if (!timing_on) return;
+  std::fprintf(stderr, "zelvo command timing: %s\n", summary().c_str());
+  std::fflush(stderr);
 }
 
 }  // namespace command_timing
@@ -158,5 +181,7 @@ StageTimer::~StageTimer() {
     current_call->seen_[index] = true;
   }
 }
+
+#endif  // ZELVO_WITH_COMMAND_TIMING
 
 }  // namespace zelvo::shell

@@ -1,11 +1,16 @@
 #pragma once
 
 // Where the time of a page's command call goes, stage by stage, for the
-// command benchmark. It is off unless the backend turns it on at start-up
-// (an environment variable the benchmark sets); off, a stage costs one test
-// of a flag. On, each call's stages are timed with the steady clock and kept
-// by command name, and summary() gives median, 99th percentile and mean per
-// stage, plus the longest stall of the main loop that the backend measured.
+// command benchmark (bench/commands). It is built into the application only
+// when the build asks for it (the CMake option ZELVO_COMMAND_TIMING, on in the
+// ci preset, off in release builds); without it every piece below is an empty
+// inline stand-in and the application neither reads the environment for it
+// nor prints anything. Built in, it is still off until start_if_asked() finds
+// ZELVO_COMMAND_TIMING=1 in the environment at start-up; off, a stage costs
+// one test of a flag. On, each call's stages are timed with the steady clock
+// and kept by command name, and report() prints, at exit, the median, 99th
+// percentile and mean per stage, plus the longest stall of the main loop that
+// the backend measured.
 //
 // Stage timers nest: a stage timed inside another (the badge signal inside
 // the dispatch) is taken out of the outer one, so every figure is the
@@ -29,11 +34,17 @@ inline constexpr std::size_t kCommandStageCount = 5;
 
 std::string_view stage_name(CommandStage stage);
 
+#if ZELVO_WITH_COMMAND_TIMING
+
 namespace command_timing {
 
 // Whether timing is on; set once at start-up, before any call.
 bool on();
 void turn_on();
+// Whether the environment asks for timing (ZELVO_COMMAND_TIMING=1).
+bool asked();
+// Turns timing on when it is asked for.
+void start_if_asked();
 
 // The gap between two ticks of the main loop's 10 ms timer.
 void loop_gap(std::chrono::nanoseconds gap);
@@ -43,6 +54,9 @@ void loop_gap(std::chrono::nanoseconds gap);
 // "longestLoopGapMs": x, "loopTicksSinceFirstCall": n,
 // "longestLoopGapSinceFirstCallMs": x}, figures being {"calls", "medianMs", "p99Ms", "meanMs", "maxMs"}.
 std::string summary();
+// Prints the summary on standard error, after "zelvo command timing: ", when
+// timing is on.
+void report();
 
 }  // namespace command_timing
 
@@ -84,5 +98,35 @@ class StageTimer {
   std::chrono::nanoseconds inner_{0};
   StageTimer* outer_ = nullptr;
 };
+
+#else  // a build without the timings: nothing to run, nothing to read
+
+namespace command_timing {
+
+constexpr bool on() { return false; }
+inline void turn_on() {}
+constexpr bool asked() { return false; }
+inline void start_if_asked() {}
+inline void loop_gap(std::chrono::nanoseconds) {}
+inline void report() {}
+
+}  // namespace command_timing
+
+class CommandCallTiming {
+ public:
+  explicit CommandCallTiming(std::string_view) {}
+  CommandCallTiming(const CommandCallTiming&) = delete;
+  CommandCallTiming& operator=(const CommandCallTiming&) = delete;
+  void rename(std::string_view) {}
+};
+
+class StageTimer {
+ public:
+  explicit StageTimer(CommandStage) {}
+  StageTimer(const StageTimer&) = delete;
+  StageTimer& operator=(const StageTimer&) = delete;
+};
+
+#endif
 
 }  // namespace zelvo::shell

@@ -18,7 +18,7 @@ inline constexpr std::size_t kMaxCallBytes = std::size_t{1} << 20;
 // The longest command name an error text repeats, in bytes.
 inline constexpr std::size_t kMaxShownCommandName = 64;
 
-inline constexpr std::string_view kCallTooLargeMessage = "the command call is larger than the shell accepts";
+inline constexpr std::string_view kCallTooLargeMessage = "a chamada do comando é maior do que o app aceita";
 
 // `command` as error texts show it: whole when it is at most
 // kMaxShownCommandName bytes long, else cut there (never inside a UTF-8

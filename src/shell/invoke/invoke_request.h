@@ -26,7 +26,7 @@
 
 namespace zelvo::shell {
 
-inline constexpr std::string_view kUnreadableCallMessage = "the shell could not read the command call";
+inline constexpr std::string_view kUnreadableCallMessage = "o app não conseguiu ler a chamada do comando";
 
 struct InvokeRequest {
   std::string command;

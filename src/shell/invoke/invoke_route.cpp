@@ -10,12 +10,12 @@
 namespace zelvo::shell {
 
 std::string not_allowed_message(std::string_view command, std::string_view window_label) {
-  return "command \"" + shown_command_name(command) + "\" not allowed on window \"" + std::string(window_label) +
-         "\" for this page";
+  return "o comando \"" + shown_command_name(command) + "\" não é permitido para esta página na janela \"" +
+         std::string(window_label) + "\"";
 }
 
 std::string not_found_message(std::string_view command) {
-  return "command \"" + shown_command_name(command) + "\" not found";
+  return "o comando \"" + shown_command_name(command) + "\" não existe";
 }
 
 bool invoke_allowed(const AccessPolicy& policy, std::string_view command, std::string_view window_label,

@@ -7,7 +7,7 @@
 namespace zelvo::shell {
 
 std::string unanswered_message(std::string_view command) {
-  return "command \"" + std::string(command) + "\" ended without an answer";
+  return "o comando \"" + std::string(command) + "\" terminou sem resposta";
 }
 
 ScriptReply::ScriptReply(std::string command, Deliver deliver)

@@ -56,6 +56,20 @@ std::optional<ShortcutAction> shortcut_for(const KeyPress& press) {
   return std::nullopt;
 }
 
+ShortcutTurn turn_of(ShortcutAction action) {
+  switch (action) {
+    case ShortcutAction::Quit:
+    case ShortcutAction::Close:
+      return ShortcutTurn::BeforePage;
+    case ShortcutAction::Reload:
+    case ShortcutAction::ZoomIn:
+    case ShortcutAction::ZoomOut:
+    case ShortcutAction::ZoomReset:
+      return ShortcutTurn::AfterPage;
+  }
+  return ShortcutTurn::AfterPage;
+}
+
 double zoomed_in(double level) {
   for (double step : kZoomLevels)
     if (step > level + kSameLevel) return step;

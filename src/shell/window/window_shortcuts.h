@@ -1,13 +1,16 @@
 #pragma once
 
 // The keyboard shortcuts of the application's own windows (the panel and the
-// back-office), as every backend reads them: which key press does what, and
-// the steps of the zoom. There is no menu bar; these keys, the window buttons
-// and the tray are the way to these actions.
+// back-office), as every backend reads them: which key press does what, when,
+// and the steps of the zoom. There is no menu bar; these keys, the window
+// buttons and the tray are the way to these actions.
 //
-// The page comes first: a backend acts on a shortcut only when the page left
-// the key alone. A page that handles Ctrl+R (or Ctrl+F, or any of these keys)
-// itself and calls preventDefault() keeps it, and the shortcut does nothing.
+// Quit and close are the application's, as browsers reserve them: they act
+// before the page sees the key, so neither the page nor a frame inside it can
+// keep them (a page that calls preventDefault() on every key included). The
+// other shortcuts come after the page: a backend acts on them only when the
+// page left the key alone, so a page that handles Ctrl+R or the zoom keys
+// itself and calls preventDefault() keeps them, and the shortcut does nothing.
 
 #include <optional>
 #include <string_view>
@@ -22,6 +25,14 @@ enum class ShortcutAction {
   ZoomOut,    // Ctrl+Minus, Ctrl+keypad Minus
   ZoomReset,  // Ctrl+0, Ctrl+keypad 0
 };
+
+// When a backend acts on a shortcut.
+enum class ShortcutTurn {
+  BeforePage,  // the page never sees the key
+  AfterPage,   // only a key that the page left alone
+};
+
+ShortcutTurn turn_of(ShortcutAction action);
 
 // One key press as the backend saw it.
 struct KeyPress {

@@ -1,8 +1,10 @@
 // What frames of another site may not do in a window, with the real engine:
 // print (a frame's window.print() opens no dialog, and the engine's own print
 // request is refused even for the top-level page, whose window.print() is the
-// shell's checked print command) and go full screen (the top-level page's
-// frames lose the full-screen delegation it gave them).
+// shell's checked print command). The page itself is left as it was written:
+// its frames keep the full-screen delegation it gave them (a frame of another
+// site is kept out of full screen without touching the page; the clicks that
+// full screen needs are e2e.hostile_frames's).
 
 #include <gtest/gtest.h>
 
@@ -58,7 +60,7 @@ struct Checks {
   }
 };
 
-TEST_F(FramePrivileges, AFrameOfAnotherSiteNeitherPrintsNorGoesFullScreen) {
+TEST_F(FramePrivileges, AFrameOfAnotherSiteDoesNotPrintAndThePageStaysAsWritten) {
   Checks checks;
   auto builder = shell::gtk::make_builder(0, nullptr);
   run_app(*builder, test_config(checks.policy()), [&](shell::gtk::ShellApp& app) {
@@ -70,20 +72,19 @@ TEST_F(FramePrivileges, AFrameOfAnotherSiteNeitherPrintsNorGoesFullScreen) {
     auto window = created.value();
     ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete' && document.title === 'top'"));
 
-    // The delegation the page wrote is gone; the rest of the allow list stays.
+    // The delegation the page wrote stays, and so does one added later.
     auto frame = run_js(window,
                         "const f = document.getElementById('f');"
                         "return [f.hasAttribute('allowfullscreen'), f.hasAttribute('webkitallowfullscreen'),"
                         " f.getAttribute('allow')];");
     ASSERT_TRUE(frame.ok()) << frame.error().message;
-    EXPECT_EQ(frame.value(), nlohmann::json::parse(R"([false, false, " camera"])"));
-    // A delegation added later goes too.
+    EXPECT_EQ(frame.value(), nlohmann::json::parse(R"([true, true, "fullscreen *; camera"])"));
     auto later = run_js(window,
                         "const f = document.getElementById('f'); f.setAttribute('allow', 'fullscreen');"
-                        "f.allowFullscreen = true; await new Promise((r) => setTimeout(r, 0));"
+                        "await new Promise((r) => setTimeout(r, 0));"
                         "return [f.hasAttribute('allowfullscreen'), f.getAttribute('allow')];");
     ASSERT_TRUE(later.ok()) << later.error().message;
-    EXPECT_EQ(later.value(), nlohmann::json::parse(R"([false, ""])"));
+    EXPECT_EQ(later.value(), nlohmann::json::parse(R"([true, "fullscreen"])"));
 
     ASSERT_TRUE(run_js(window, "document.getElementById('f').src = '" + page("localhost", "/frame") +
                                    "'; return true;")
@@ -91,7 +92,8 @@ TEST_F(FramePrivileges, AFrameOfAnotherSiteNeitherPrintsNorGoesFullScreen) {
     ASSERT_TRUE(wait_for_js(window, "frameReports.length > 0"));
     auto report = run_js(window, "return frameReports[0];");
     ASSERT_TRUE(report.ok()) << report.error().message;
-    EXPECT_EQ(report.value()["fullScreenEnabled"], false);
+    // The engine honours the page's delegation.
+    EXPECT_EQ(report.value()["fullScreenEnabled"], true);
     EXPECT_EQ(report.value()["printReturned"], true);
 
     // The top-level page keeps full screen.

@@ -323,7 +323,7 @@ TEST_F(WindowHooks, APopupHasItsOwnScriptsAndIsJudgedAsItsOwnWindow) {
                           "try { await window.__ZELVO_SHELL__.invoke('notify', {title: 'a', body: 'b'});"
                           " return 'fulfilled'; } catch (error) { return error; }");
     ASSERT_TRUE(refused.ok()) << refused.error().message;
-    EXPECT_EQ(refused.value(), R"(command "notify" not allowed on window "popup-7" for this page)");
+    EXPECT_EQ(refused.value(), R"(o comando "notify" não é permitido para esta página na janela "popup-7")");
     auto allowed = run_js(window.value(), "return await window.__ZELVO_SHELL__.invoke('notify', {});");
     EXPECT_EQ(allowed.value_or(nlohmann::json()), "done");
     std::lock_guard lock(mutex);

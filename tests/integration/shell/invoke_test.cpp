@@ -177,7 +177,7 @@ TEST_F(InvokeChannel, RefusedAndUnknownCommandsRejectWithText) {
               nlohmann::json expected_error;
             };
             const std::vector<Case> cases = {
-                {"secret", R"(command "secret" not allowed on window "backoffice" for this page)"},
+                {"secret", R"(o comando "secret" não é permitido para esta página na janela "backoffice")"},
                 {"unknown", R"(command "unknown" not found)"},
                 {"fails", "endereço inválido"},
                 {"fails_with_object", R"({"code":1})"},
@@ -211,7 +211,7 @@ TEST_F(InvokeChannel, OversizedCallsStopInThePageAndLongNamesAreCut) {
     auto large = run_js(window, invoke_js("echo", "{text: 'x'.repeat(10 * 1024 * 1024)}"));
     ASSERT_TRUE(large.ok()) << large.error().message;
     EXPECT_EQ(large.value()["ok"], false);
-    EXPECT_EQ(large.value()["error"], "the command call is larger than the shell accepts");
+    EXPECT_EQ(large.value()["error"], "a chamada do comando é maior do que o app aceita");
     EXPECT_EQ(recorder.check_count(), checks_before);
     EXPECT_EQ(handler_calls.load(), 0);
 
@@ -225,7 +225,7 @@ TEST_F(InvokeChannel, OversizedCallsStopInThePageAndLongNamesAreCut) {
     auto named = run_js(window, "try { await window.__ZELVO_SHELL__.invoke('n'.repeat(100000), {}); return 'ok'; }"
                                 " catch (error) { return error; }");
     ASSERT_TRUE(named.ok()) << named.error().message;
-    EXPECT_EQ(named.value(), "command \"" + std::string(64, 'n') + "…\" not allowed on window \"main\" for this page");
+    EXPECT_EQ(named.value(), "o comando \"" + std::string(64, 'n') + "…\" não é permitido para esta página na janela \"main\"");
   });
 }
 
@@ -272,7 +272,7 @@ TEST_F(InvokeChannel, EveryCallGetsExactlyOneAnswer) {
             auto dropped = run_js(window, invoke_js("drop", "{}"));
             ASSERT_TRUE(dropped.ok()) << dropped.error().message;
             EXPECT_EQ(dropped.value()["ok"], false);
-            EXPECT_EQ(dropped.value()["error"], R"(command "drop" ended without an answer)");
+            EXPECT_EQ(dropped.value()["error"], R"(o comando "drop" terminou sem resposta)");
 
             auto twice = run_js(window, invoke_js("twice", "{}"));
             ASSERT_TRUE(twice.ok());
@@ -309,7 +309,7 @@ TEST_F(InvokeChannel, EveryCallGetsExactlyOneAnswer) {
             auto settled = run_js(window, "return settled;");
             ASSERT_TRUE(settled.ok());
             EXPECT_EQ(settled.value(), nlohmann::json::parse(
-                                           R"([["error", "command \"kept_then_dropped\" ended without an answer"]])"));
+                                           R"([["error", "o comando \"kept_then_dropped\" terminou sem resposta"]])"));
           });
 }
 

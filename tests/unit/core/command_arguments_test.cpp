@@ -28,18 +28,18 @@ TEST(BadgeArguments, CountDecoding) {
       {R"({})", std::optional<int64_t>{}},
       {R"({"other": 4})", std::optional<int64_t>{}},
       {R"({"count": 9223372036854775808})", std::nullopt, "9223372036854775808"},
-      {R"({"count": 18446744073709551616})", std::nullopt, "fraction or an exponent"},
-      {R"({"count": -9223372036854775809})", std::nullopt, "fraction or an exponent"},
-      {R"({"count": 1.5})", std::nullopt, "fraction or an exponent"},
-      {R"({"count": 2.0})", std::nullopt, "fraction or an exponent"},
-      {R"({"count": 1e2})", std::nullopt, "fraction or an exponent"},
-      {R"({"count": "12"})", std::nullopt, "a string"},
-      {R"({"count": true})", std::nullopt, "a boolean"},
-      {R"({"count": []})", std::nullopt, "an array"},
-      {R"({"count": {}})", std::nullopt, "an object"},
-      {R"([3])", std::nullopt, "not an object"},
-      {R"(3)", std::nullopt, "not an object"},
-      {R"({"count": )", std::nullopt, "not valid JSON"},
+      {R"({"count": 18446744073709551616})", std::nullopt, "fração ou expoente"},
+      {R"({"count": -9223372036854775809})", std::nullopt, "fração ou expoente"},
+      {R"({"count": 1.5})", std::nullopt, "fração ou expoente"},
+      {R"({"count": 2.0})", std::nullopt, "fração ou expoente"},
+      {R"({"count": 1e2})", std::nullopt, "fração ou expoente"},
+      {R"({"count": "12"})", std::nullopt, "um texto"},
+      {R"({"count": true})", std::nullopt, "um booleano"},
+      {R"({"count": []})", std::nullopt, "uma lista"},
+      {R"({"count": {}})", std::nullopt, "um objeto"},
+      {R"([3])", std::nullopt, "não um objeto"},
+      {R"(3)", std::nullopt, "não um objeto"},
+      {R"({"count": )", std::nullopt, "não são JSON válido"},
   };
   for (const auto& c : cases) {
     auto decoded = decode_badge_arguments(json(c.arguments));
@@ -49,7 +49,7 @@ TEST(BadgeArguments, CountDecoding) {
     } else {
       ASSERT_FALSE(decoded.ok()) << c.arguments;
       const std::string& message = decoded.error().message;
-      EXPECT_EQ(message.rfind("invalid args `count` for command `set_badge`: ", 0), 0u) << message;
+      EXPECT_EQ(message.rfind("argumento `count` inválido para o comando `set_badge`: ", 0), 0u) << message;
       EXPECT_NE(message.find(c.problem), std::string::npos) << c.arguments << " -> " << message;
     }
   }
@@ -66,16 +66,16 @@ TEST(NotifyArguments, StringDecoding) {
       {R"({"title": "Nova venda", "body": "Pedido 42"})", NotifyArguments{"Nova venda", "Pedido 42"}},
       {R"({"title": "", "body": ""})", NotifyArguments{"", ""}},
       {R"({"body": " b\n", "title": "\t", "tag": 7, "icon": null})", NotifyArguments{"\t", " b\n"}},
-      {R"({"title": "t"})", std::nullopt, "command `notify` missing required key `body`"},
-      {R"({"body": "b"})", std::nullopt, "command `notify` missing required key `title`"},
+      {R"({"title": "t"})", std::nullopt, "falta o argumento obrigatório `body` do comando `notify`"},
+      {R"({"body": "b"})", std::nullopt, "falta o argumento obrigatório `title` do comando `notify`"},
       // The first argument that fails ends decoding: title is reported, not body.
-      {R"({})", std::nullopt, "command `notify` missing required key `title`"},
+      {R"({})", std::nullopt, "falta o argumento obrigatório `title` do comando `notify`"},
       {R"({"title": null, "body": "b"})", std::nullopt,
-       "invalid args `title` for command `notify`: expected a string, got null"},
+       "argumento `title` inválido para o comando `notify`: esperava um texto, veio null"},
       {R"({"title": "t", "body": 5})", std::nullopt,
-       "invalid args `body` for command `notify`: expected a string, got an integer"},
+       "argumento `body` inválido para o comando `notify`: esperava um texto, veio um inteiro"},
       {R"({"title": ["t"], "body": "b"})", std::nullopt,
-       "invalid args `title` for command `notify`: expected a string, got an array"},
+       "argumento `title` inválido para o comando `notify`: esperava um texto, veio uma lista"},
   };
   for (const auto& c : cases) {
     auto decoded = decode_notify_arguments(json(c.arguments));
@@ -98,7 +98,7 @@ TEST(OpenOutsideArguments, UrlIsARequiredString) {
 
   auto missing = decode_open_outside_arguments(json(R"({"href": "https://example.com"})"));
   ASSERT_FALSE(missing.ok());
-  EXPECT_EQ(missing.error().message, "command `open_outside` missing required key `url`");
+  EXPECT_EQ(missing.error().message, "falta o argumento obrigatório `url` do comando `open_outside`");
 }
 
 }  // namespace

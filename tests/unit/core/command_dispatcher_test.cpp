@@ -84,7 +84,7 @@ TEST_F(DispatcherTest, SetBadge) {
     if (c.answer.ok) {
       EXPECT_EQ(answer.json, c.answer.json) << c.arguments;
     } else {
-      EXPECT_EQ(answer.json.rfind("\"invalid args `count` for command `set_badge`: ", 0), 0u) << answer.json;
+      EXPECT_EQ(answer.json.rfind("\"argumento `count` inválido para o comando `set_badge`: ", 0), 0u) << answer.json;
     }
   }
 }

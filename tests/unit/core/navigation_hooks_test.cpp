@@ -139,6 +139,8 @@ TEST_F(HandlersTest, PopupWindowForStay) {
   const shell::WindowDescription& description = *created->description;
   EXPECT_EQ(description.url, "about:blank");
   EXPECT_EQ(description.title, "Zelvo");
+  // Whatever its page calls itself, the window says whose page it shows.
+  EXPECT_TRUE(description.title_names_origin);
   EXPECT_EQ(description.position, (shell::LogicalPosition{40, 30}));
   EXPECT_EQ(description.inner_size, (shell::LogicalSize{500, 400}));
   EXPECT_EQ(description.configuration, configuration);

@@ -115,18 +115,18 @@ TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
     std::vector<ShellCommand> shell_commands;
   };
   const std::vector<Case> cases = {
-      {"unreadable", make_error("the shell could not read the command call"), Policy::Allow, Handler::Resolve,
-       {false, "the shell could not read the command call"}, {}, {}, {}},
+      {"unreadable", make_error("o app não conseguiu ler a chamada do comando"), Policy::Allow, Handler::Resolve,
+       {false, "o app não conseguiu ler a chamada do comando"}, {}, {}, {}},
       {"too large", make_error(std::string(shell::kCallTooLargeMessage)), Policy::Allow, Handler::Resolve,
-       {false, "the command call is larger than the shell accepts"}, {}, {}, {}},
+       {false, "a chamada do comando é maior do que o app aceita"}, {}, {}, {}},
       // Arguments are read only for a call the policy allows.
       {"refused with unreadable arguments", call_with_arguments_line("echo", "{not json"), Policy::Deny,
-       Handler::Resolve, {false, R"(command "echo" not allowed on window "main" for this page)"},
+       Handler::Resolve, {false, R"(o comando "echo" não é permitido para esta página na janela "main")"},
        {allowed_echo}, {}, {}},
       {"allowed with unreadable arguments", call_with_arguments_line("echo", "{not json"), Policy::Allow,
-       Handler::Resolve, {false, "the shell could not read the command call"}, {allowed_echo}, {}, {}},
+       Handler::Resolve, {false, "o app não conseguiu ler a chamada do comando"}, {allowed_echo}, {}, {}},
       {"allowed with bytes that are not bytes", call_with_arguments_line("echo", "b[300]"),
-       Policy::Allow, Handler::Resolve, {false, "the shell could not read the command call"}, {allowed_echo},
+       Policy::Allow, Handler::Resolve, {false, "o app não conseguiu ler a chamada do comando"}, {allowed_echo},
        {}, {}},
       {"allowed without arguments", call_with_arguments_line("echo", ""), Policy::Allow, Handler::Resolve,
        {true, R"({"done":true})"}, {allowed_echo}, {"echo {} main"}, {}},
@@ -136,20 +136,20 @@ TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
        {ShellCommand::Print}},
       // Refusals show a long command name cut.
       {"long name refused", call(std::string(200, 'n')), Policy::Deny, Handler::Resolve,
-       {false, "command \"" + std::string(64, 'n') + "…\" not allowed on window \"main\" for this page"},
+       {false, "o comando \"" + std::string(64, 'n') + "…\" não é permitido para esta página na janela \"main\""},
        {std::string(200, 'n') + " main https://panel.example/panel"}, {}, {}},
       {"long name not found", call(std::string(200, 'n')), Policy::Allow, Handler::Decline,
-       {false, "command \"" + std::string(64, 'n') + "…\" not found"},
+       {false, "o comando \"" + std::string(64, 'n') + "…\" não existe"},
        {std::string(200, 'n') + " main https://panel.example/panel"},
        {std::string(200, 'n') + R"( {"x":1} main)"}, {}},
       {"no policy", call("echo"), Policy::Missing, Handler::Resolve,
-       {false, R"(command "echo" not allowed on window "main" for this page)"}, {}, {}, {}},
+       {false, R"(o comando "echo" não é permitido para esta página na janela "main")"}, {}, {}, {}},
       {"page address does not parse", call("echo", "not a url"), Policy::Allow, Handler::Resolve,
-       {false, R"(command "echo" not allowed on window "main" for this page)"}, {}, {}, {}},
+       {false, R"(o comando "echo" não é permitido para esta página na janela "main")"}, {}, {}, {}},
       {"policy refuses", call("echo"), Policy::Deny, Handler::Resolve,
-       {false, R"(command "echo" not allowed on window "main" for this page)"}, {allowed_echo}, {}, {}},
+       {false, R"(o comando "echo" não é permitido para esta página na janela "main")"}, {allowed_echo}, {}, {}},
       {"shell command refused", call("shell:print"), Policy::Deny, Handler::Resolve,
-       {false, R"(command "shell:print" not allowed on window "main" for this page)"},
+       {false, R"(o comando "shell:print" não é permitido para esta página na janela "main")"},
        {"shell:print main https://panel.example/panel"}, {}, {}},
       {"print", call("shell:print"), Policy::Allow, Handler::Resolve, {true, "null"},
        {"shell:print main https://panel.example/panel"}, {}, {ShellCommand::Print}},
@@ -164,14 +164,14 @@ TEST(InvokeRoute, ChecksInOrderAndAnswersEachCallOnce) {
       {"handler rejects with an object", call("echo"), Policy::Allow, Handler::RejectWithObject,
        {false, R"({"code":2})"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
       {"handler declines", call("echo"), Policy::Allow, Handler::Decline,
-       {false, R"(command "echo" not found)"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
+       {false, R"(o comando "echo" não existe)"}, {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
       {"handler declines but answered", call("echo"), Policy::Allow, Handler::DeclineButAnswer, {true, "7"},
        {allowed_echo}, {R"(echo {"x":1} main)"}, {}},
-      {"no handler", call("echo"), Policy::Allow, Handler::Missing, {false, R"(command "echo" not found)"},
+      {"no handler", call("echo"), Policy::Allow, Handler::Missing, {false, R"(o comando "echo" não existe)"},
        {allowed_echo}, {}, {}},
       // Names close to the shell's own are the application's.
       {"not a shell command", call("shell:print2"), Policy::Allow, Handler::Decline,
-       {false, R"(command "shell:print2" not found)"}, {"shell:print2 main https://panel.example/panel"},
+       {false, R"(o comando "shell:print2" não existe)"}, {"shell:print2 main https://panel.example/panel"},
        {R"(shell:print2 {"x":1} main)"}, {}},
   };
   for (const auto& c : cases) {
@@ -209,7 +209,7 @@ TEST(InvokeRoute, AHandlerMayAnswerLaterFromAnotherThreadOrNotAtAll) {
   std::thread([responder = kept[0]]() mutable { responder.resolve(R"("late")"); }).join();
   kept.clear();  // the second call's responder goes away unanswered
   EXPECT_EQ(answers, (std::vector<Answer>{{true, R"("late")"},
-                                          {false, R"(command "dropped" ended without an answer)"}}));
+                                          {false, R"(o comando "dropped" terminou sem resposta)"}}));
 }
 
 TEST(InvokeRoute, ShellCommandsAreKnownByTheirNames) {

@@ -101,7 +101,7 @@ TEST(ScriptReply, ACallNobodyAnsweredIsRejectedWhenTheLastOwnerLetsGo) {
   reply.reset();
   EXPECT_TRUE(page.answers.empty());
   kept.reset();
-  EXPECT_EQ(page.answers, (std::vector<Answer>{Answer{false, R"(command "drop" ended without an answer)"}}));
+  EXPECT_EQ(page.answers, (std::vector<Answer>{Answer{false, R"(o comando "drop" terminou sem resposta)"}}));
 }
 
 TEST(ScriptReply, ConcurrentAnswersDeliverExactlyOne) {

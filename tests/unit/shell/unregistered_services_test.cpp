@@ -17,7 +17,7 @@ TEST(UnregisteredServices, EveryCallFailsWithTheServicesName) {
   notifications.show({"title", "body"}, [&](Status status) { shown = status; });
   ASSERT_TRUE(shown.has_value());
   ASSERT_FALSE(shown->ok());
-  EXPECT_EQ(shown->error().message, "the notification service was not registered");
+  EXPECT_EQ(shown->error().message, "o serviço de notificações não foi registrado");
   // A caller that does not listen is no problem.
   notifications.show({"title", "body"}, nullptr);
 
@@ -30,7 +30,7 @@ TEST(UnregisteredServices, EveryCallFailsWithTheServicesName) {
   });
   EXPECT_EQ(answers, 1);
   ASSERT_FALSE(opened.ok());
-  EXPECT_EQ(opened.error().message, "the URL opener was not registered");
+  EXPECT_EQ(opened.error().message, "o abridor de endereços não foi registrado");
 }
 
 }  // namespace

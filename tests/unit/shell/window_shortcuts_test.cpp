@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace zelvo::shell {
 namespace {
@@ -55,6 +56,17 @@ TEST(ShortcutFor, MapsTheKeysOfTheApplicationsWindows) {
                                                << " shift=" << c.press.shift << " alt=" << c.press.alt
                                                << " super=" << c.press.super;
   }
+}
+
+TEST(TurnOf, QuitAndCloseComeBeforeThePageTheRestAfterIt) {
+  // The two a page could use to hold the user in it are never the page's;
+  // reload and zoom, which pages bind for themselves, are the page's first.
+  const std::pair<ShortcutAction, ShortcutTurn> cases[] = {
+      {ShortcutAction::Quit, ShortcutTurn::BeforePage},     {ShortcutAction::Close, ShortcutTurn::BeforePage},
+      {ShortcutAction::Reload, ShortcutTurn::AfterPage},    {ShortcutAction::ZoomIn, ShortcutTurn::AfterPage},
+      {ShortcutAction::ZoomOut, ShortcutTurn::AfterPage},   {ShortcutAction::ZoomReset, ShortcutTurn::AfterPage},
+  };
+  for (const auto& [action, turn] : cases) EXPECT_EQ(turn_of(action), turn) << static_cast<int>(action);
 }
 
 TEST(Zoom, StepsThroughTheLevelsAndStaysAtTheEnds) {

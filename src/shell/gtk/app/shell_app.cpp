@@ -5,8 +5,6 @@
 #include <algorithm>
 #include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 #include "shell/invoke/command_timing.h"
@@ -26,18 +24,12 @@ namespace zelvo::shell::gtk {
 
 namespace {
 
-// The command benchmark asks for the command channel's stage timings and
-// the main loop's stalls with this variable; it is read once, at start-up.
-constexpr const char* kCommandTimingVariable = "ZELVO_COMMAND_TIMING";
+// With the command benchmark's timings on (shell/invoke/command_timing.h),
+// the main loop's stalls are measured too: a timer ticks every 10 ms while
+// the loop runs; the gap between two ticks beyond that is how long the loop
+// was kept from them.
 constexpr guint kLoopTickMs = 10;
 
-bool command_timing_asked() {
-  const char* value = std::getenv(kCommandTimingVariable);
-  return value && std::string_view(value) == "1";
-}
-
-// Ticks every 10 ms while the loop runs; the gap between two ticks beyond
-// that is how long the loop was kept from them.
 gboolean on_loop_tick(gpointer last_tick) {
   auto* last = static_cast<std::chrono::steady_clock::time_point*>(last_tick);
   const auto now = std::chrono::steady_clock::now();
@@ -69,7 +61,7 @@ ShellApp::ShellApp(AppParts parts)
       folders_(std::move(parts.folders)),
       deep_links_(config_.deep_link_schemes),
       tasks_(std::make_unique<TaskRuntime>()) {
-  if (command_timing_asked()) command_timing::turn_on();
+  command_timing::start_if_asked();
   if (!notifications_) notifications_ = std::make_unique<UnregisteredNotifications>();
   notifications_ = std::make_unique<QuitAwareNotifications>(std::move(notifications_), quitting_);
   if (!url_opener_) url_opener_ = std::make_unique<UnregisteredUrlOpener>();
@@ -174,11 +166,8 @@ int ShellApp::run(RunEventHandler handler) {
   auto last_tick = std::chrono::steady_clock::now();
   SourceId ticker(command_timing::on() ? g_timeout_add(kLoopTickMs, &on_loop_tick, &last_tick) : 0);
   const int status = g_application_run(application, static_cast<int>(argv.size() - 1), argv.data());
-  if (ticker) {
-    ticker.reset();
-    std::fprintf(stderr, "zelvo command timing: %s\n", command_timing::summary().c_str());
-    std::fflush(stderr);
-  }
+  ticker.reset();
+  command_timing::report();
 
   signal_sources_.clear();
   const int exit_code = run_state_.end(status);

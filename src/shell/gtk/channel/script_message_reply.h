@@ -15,7 +15,7 @@
 
 namespace zelvo::shell::gtk {
 
-inline constexpr const char* kNotJsonAnswerMessage = "the command answered with a value that is not JSON";
+inline constexpr const char* kNotJsonAnswerMessage = "o comando respondeu com um valor que não é JSON";
 
 // A pending answer for the call that `reply` belongs to; `context` is the
 // script context the call came from. The answer reaches the page on the main

@@ -1,13 +1,16 @@
 #pragma once
 
-// What frames of other sites may not do in a window: go full screen or take
-// the pointer. The engine's full-screen and pointer-lock requests name no
-// frame, so the shell decides with the page's help:
+// What frames of other origins may not do in a window: go full screen or
+// take the pointer. The engine's full-screen and pointer-lock requests name
+// no frame, so the shell decides with the page's help, and never by changing
+// the page's own document (its frames keep the allow and allowfullscreen
+// attributes the page gave them):
 //   - the frames' guard script (frame_guard.js) runs in an isolated world in
-//     every document: a document of the top-level page's origin takes the
-//     full-screen delegation away from the frames it embeds, which the engine
-//     then refuses itself, and a frame of another site that got full screen
-//     or the pointer anyway gives it up at once;
+//     every document: a frame of another origin that got full screen or the
+//     pointer gives it up at once;
+//   - the window follows an element into full screen only once the top-level
+//     document has said that the element is its own or a frame's of its own
+//     origin (window/window_full_screen.h);
 //   - a pointer-lock request is granted only while the top-level document
 //     itself holds the focus: the engine asks only for the focused frame's
 //     document, and the top-level document's focused element is a frame's

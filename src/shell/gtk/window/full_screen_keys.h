@@ -1,9 +1,11 @@
 #pragma once
 
-// The keys of full screen in a window: F11 toggles the window's full screen
-// (or ends a page element's), Escape leaves a full screen that no element
-// holds. They are seen before the page; every other key goes on to it.
-// Main thread only.
+// The full-screen key of a window: F11, seen before the page, ends a page
+// element's full screen when one holds the window, and otherwise makes the
+// window full screen or takes it out, as browsers do. Escape is never the
+// shell's: the web view itself ends an element's full screen with it, and in
+// the full screen the user chose it is the page's (a dialog of the page
+// closes, the window stays full screen). Main thread only.
 
 #include <gtk/gtk.h>
 

@@ -1,7 +1,9 @@
 #include "shell/gtk/window/shortcut_keys.h"
 
-#include "shell/gtk/window/native_window.h"
+#include <optional>
+
 #include "shell/gtk/app/shell_app.h"
+#include "shell/gtk/window/native_window.h"
 #include "shell/window/window_shortcuts.h"
 
 namespace zelvo::shell::gtk {
@@ -18,21 +20,27 @@ KeyPress key_press_of(const GdkEventKey& event) {
                   .super = (modifiers & (GDK_SUPER_MASK | GDK_META_MASK | GDK_HYPER_MASK)) != 0};
 }
 
+// The key's shortcut when it is one of `turn`.
+std::optional<ShortcutAction> shortcut_in_turn(const GdkEventKey& event, ShortcutTurn turn) {
+  const auto action = shortcut_for(key_press_of(event));
+  if (!action || turn_of(*action) != turn) return std::nullopt;
+  return action;
+}
+
 }  // namespace
 
 ShortcutKeys::ShortcutKeys(ShellApp& app, NativeWindow& native, WebKitWebView* view)
     : app_(app),
       native_(native),
       view_(view),
-      // After the window's own handler: the page has had the key by then.
-      connection_(native.gtk_window(), "key-press-event", G_CALLBACK(&ShortcutKeys::on_key_press), this,
+      before_page_(native.gtk_window(), "key-press-event", G_CALLBACK(&ShortcutKeys::on_key_before_page), this),
+      after_page_(native.gtk_window(), "key-press-event", G_CALLBACK(&ShortcutKeys::on_key_after_page), this,
                   G_CONNECT_AFTER) {}
 
-gboolean ShortcutKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer data) {
+gboolean ShortcutKeys::on_key_before_page(GtkWidget*, GdkEventKey* event, gpointer data) {
   auto* self = static_cast<ShortcutKeys*>(data);
-  const auto action = shortcut_for(key_press_of(*event));
+  const auto action = shortcut_in_turn(*event, ShortcutTurn::BeforePage);
   if (!action) return GDK_EVENT_PROPAGATE;
-  WebKitWebView* view = self->view_;
   switch (*action) {
     case ShortcutAction::Quit:
       self->app_.exit(0);
@@ -42,6 +50,18 @@ gboolean ShortcutKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer dat
       // closing means for it.
       self->native_.request_close();
       break;
+    default:
+      return GDK_EVENT_PROPAGATE;
+  }
+  return GDK_EVENT_STOP;
+}
+
+gboolean ShortcutKeys::on_key_after_page(GtkWidget*, GdkEventKey* event, gpointer data) {
+  auto* self = static_cast<ShortcutKeys*>(data);
+  const auto action = shortcut_in_turn(*event, ShortcutTurn::AfterPage);
+  if (!action) return GDK_EVENT_PROPAGATE;
+  WebKitWebView* view = self->view_;
+  switch (*action) {
     case ShortcutAction::Reload:
       webkit_web_view_reload(view);
       break;
@@ -54,6 +74,8 @@ gboolean ShortcutKeys::on_key_press(GtkWidget*, GdkEventKey* event, gpointer dat
     case ShortcutAction::ZoomReset:
       webkit_web_view_set_zoom_level(view, kDefaultZoomLevel);
       break;
+    default:
+      return GDK_EVENT_PROPAGATE;
   }
   return GDK_EVENT_STOP;
 }

@@ -18,6 +18,8 @@
 #include "shell/gtk/window/window_drag.h"
 #include "shell/gtk/window/window_full_screen.h"
 #include "shell/gtk/page/user_scripts.h"
+#include "shell/gtk/window/origin_title.h"
+#include "shell/gtk/window/popup_placement.h"
 
 namespace zelvo::shell::gtk {
 
@@ -51,6 +53,8 @@ WebWindow::WebWindow(ShellApp& app, WindowDescription description)
 WebWindow::~WebWindow() {
   // The parts stop listening before the native window goes, so that its end
   // reaches nobody.
+  placement_.reset();
+  origin_title_.reset();
   shortcut_keys_.reset();
   full_screen_keys_.reset();
   full_screen_.reset();
@@ -126,6 +130,9 @@ Status WebWindow::build() {
   });
   full_screen_keys_ = std::make_unique<FullScreenKeys>(native_->gtk_window(), *full_screen_);
   if (description_.keyboard_shortcuts) shortcut_keys_ = std::make_unique<ShortcutKeys>(*app_, *native_, web_view_);
+  if (description_.title_names_origin)
+    origin_title_ = std::make_unique<OriginTitle>(native_->gtk_window(), web_view_, description_.title);
+  if (opener_view) placement_ = std::make_unique<PopupPlacement>(native_->gtk_window(), web_view_, opener_view);
   if (description_.on_download) downloads_ = std::make_unique<DownloadOverlay>(native_->overlay());
   return {};
 }
@@ -179,6 +186,12 @@ void WebWindow::native_destroyed() {
   web_view_ = nullptr;
   recovery_.reset();
   channel_.reset();
+  origin_title_.reset();
+  placement_.reset();
+  // Answers the page still owes them (whose element is full screen, which
+  // origin a document has) find nobody.
+  full_screen_keys_.reset();
+  full_screen_.reset();
   app_->emit_window_event(*this, WindowDestroyed{});
   app_->forget_window(*this);
 }
@@ -266,7 +279,10 @@ Status WebWindow::set_inner_size(PhysicalSize size) {
 
 Status WebWindow::set_title(std::string_view title) {
   return on_main([this, text = std::string(title)]() -> Status {
-    native_->set_title(text);
+    if (origin_title_)
+      origin_title_->set_page_title(text);
+    else
+      native_->set_title(text);
     return {};
   });
 }

@@ -8,10 +8,11 @@
 // title-bar gestures (WindowDrag), printing (PagePrinting), camera and
 // microphone requests (MediaPermissions), what frames of other sites may not
 // do (FramePrivileges), full screen (WindowFullScreen, FullScreenKeys), the
-// desktop shortcuts when the window has them (ShortcutKeys), in a window that
-// takes downloads their progress over the
-// page (DownloadOverlay) and, for a window of its own, the recovery from
-// failed loads and crashed pages (LoadRecovery).
+// desktop shortcuts when the window has them (ShortcutKeys), a title that
+// names its page's origin when the description asks for one (OriginTitle),
+// where a popup goes (PopupPlacement), in a window that takes downloads their
+// progress over the page (DownloadOverlay) and, for a window of its own, the
+// recovery from failed loads and crashed pages (LoadRecovery).
 //
 // The object is always destroyed on the main thread, whichever thread lets go
 // of the last handle (see create()).
@@ -44,6 +45,8 @@ class FullScreenKeys;
 class ShortcutKeys;
 class DownloadOverlay;
 class FramePrivileges;
+class OriginTitle;
+class PopupPlacement;
 
 class WebWindow final : public shell::Window,
                         public std::enable_shared_from_this<WebWindow>,
@@ -149,6 +152,8 @@ class WebWindow final : public shell::Window,
   std::unique_ptr<WindowFullScreen> full_screen_;
   std::unique_ptr<FullScreenKeys> full_screen_keys_;
   std::unique_ptr<ShortcutKeys> shortcut_keys_;
+  std::unique_ptr<OriginTitle> origin_title_;
+  std::unique_ptr<PopupPlacement> placement_;
   std::unique_ptr<DownloadOverlay> downloads_;
 };
 

@@ -1,0 +1,26 @@
+# cmake -D FILES=<file>[,<file>...] -D ALLOWED=<name>[,<name>...] -P no_environment_names.cmake
+#
+# Fails when one of FILES (objects or linked binaries) holds, as a string of
+# its own, the name of a variable of the application's ("ZELVO_" and capitals)
+# other than the ALLOWED ones: the name a getenv() call would read.
+cmake_minimum_required(VERSION 3.25)
+string(REPLACE "," ";" files "${FILES}")
+string(REPLACE "," ";" allowed "${ALLOWED}")
+set(found)
+foreach(file IN LISTS files)
+  if(NOT EXISTS "${file}")
+    message(FATAL_ERROR "no such file: ${file}")
+  endif()
+  file(STRINGS "${file}" names REGEX "^ZELVO_[A-Z0-9_]+$")
+  foreach(name IN LISTS names)
+    if(NOT name IN_LIST allowed)
+      list(APPEND found "${name} (${file})")
+    endif()
+  endforeach()
+endforeach()
+if(found)
+  list(JOIN found "\n  " text)
+  message(FATAL_ERROR "variables of the application's own that the build reads:\n  ${text}")
+endif()
+list(LENGTH files count)
+message(STATUS "no variable of the application's own in ${count} file(s)")
