@@ -1,5 +1,6 @@
 #include "shell/gtk/desktop/notification_service.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -23,10 +24,6 @@ struct VariantUnref {
   void operator()(GVariant* value) const { g_variant_unref(value); }
 };
 using VariantPtr = std::unique_ptr<GVariant, VariantUnref>;
-
-struct GFree {
-  void operator()(const void* memory) const { g_free(const_cast<void*>(memory)); }
-};
 
 // D-Bus strings must be valid UTF-8 without NUL bytes; g_utf8_make_valid
 // replaces every offending byte with U+FFFD, so the rest of the text still
@@ -206,13 +203,16 @@ void on_capabilities_reply(GObject* source, GAsyncResult* result, gpointer data)
     finish(std::move(pending), call_error(error));
     return;
   }
+  // The reply's type was checked by the call ("(as)"); its length is the
+  // daemon's. A real daemon lists a dozen capabilities: looking at the first
+  // few hundred bounds the work a runaway list can cause.
+  constexpr gsize kMaxCapabilities = 256;
   bool markup = false;
   VariantPtr list(g_variant_get_child_value(reply.get(), 0));
-  gsize count = 0;
-  // The array of pointers is ours to free; the strings belong to the variant.
-  std::unique_ptr<const gchar*, GFree> capabilities(g_variant_get_strv(list.get(), &count));
-  for (gsize i = 0; i < count; ++i) {
-    if (std::string_view(capabilities.get()[i]) == "body-markup") markup = true;
+  const gsize count = std::min<gsize>(g_variant_n_children(list.get()), kMaxCapabilities);
+  for (gsize i = 0; i < count && !markup; ++i) {
+    VariantPtr capability(g_variant_get_child_value(list.get(), i));
+    markup = std::string_view(g_variant_get_string(capability.get(), nullptr)) == "body-markup";
   }
   pending->shared->body_markup = markup;
   send_notify(std::move(pending));
