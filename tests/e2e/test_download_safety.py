@@ -57,27 +57,30 @@ def finished_entry(accessibility, name):
 
 
 def check_runnable_and_documents(binary, app, accessibility):
-    batches = [RUNNABLE[i:i + 3] + [DOCUMENTS[(i // 3) % 2]] for i in range(0, len(RUNNABLE), 3)]
-    for batch in batches:
-        ds.second_launch(binary, app.env, ds.test_link(start=batch))
-        for path in batch:
-            name = name_of(path)
-            entry = finished_entry(accessibility, name)
-            saved = app.downloads / name
-            check(saved.is_file(), f"{name} is not in Downloads: {ds.folder_listing(app.downloads)}")
-            if path in DOCUMENTS:
-                check(entry.button("Abrir") is not None, f"the document {name} offers no 'Abrir': {entry.labels()}")
-                check(not any(WHY in (text or "") for text in entry.labels()),
-                      f"the document {name} is said to be unsafe: {entry.labels()}")
-                before = len(app.opened_urls())
-                entry.press("Abrir")
-                opened = desktop.wait_until(lambda: app.opened_urls()[before:], 15, what=f"{name} to be opened")
-                check(opened[0] in (str(saved), ds.file_uri(saved)), f"'Abrir' opened {opened[0]!r}, not {saved}")
-            else:
-                check(entry.button("Abrir") is None, f"{name} offers 'Abrir': {entry.labels()}")
-                check(any(WHY in (text or "") for text in entry.labels()),
-                      f"the entry of {name} does not say why it is not opened: {entry.labels()}")
-        print(f"ok: {', '.join(name_of(p) for p in batch)}", flush=True)
+    # One download per launch: the test page starts each as a navigation of
+    # its own, and a later one would replace an earlier one still waiting for
+    # its answer.
+    for path in RUNNABLE + DOCUMENTS:
+        name = name_of(path)
+        ds.second_launch(binary, app.env, ds.test_link(start=[path]))
+        entry = finished_entry(accessibility, name)
+        saved = app.downloads / name
+        check(saved.is_file(), f"{name} is not in Downloads: {ds.folder_listing(app.downloads)}")
+        if path in DOCUMENTS:
+            check(entry.button("Abrir") is not None, f"the document {name} offers no 'Abrir': {entry.labels()}")
+            check(not any(WHY in (text or "") for text in entry.labels()),
+                  f"the document {name} is said to be unsafe: {entry.labels()}")
+            before = len(app.opened_urls())
+            entry.press("Abrir")
+            opened = desktop.wait_until(lambda: app.opened_urls()[before:], 15, what=f"{name} to be opened")
+            check(opened[0] in (str(saved), ds.file_uri(saved)), f"'Abrir' opened {opened[0]!r}, not {saved}")
+            print(f"ok: {name} opens", flush=True)
+        else:
+            check(entry.button("Abrir") is None, f"{name} offers 'Abrir': {entry.labels()}")
+            check(any(WHY in (text or "") for text in entry.labels()),
+                  f"the entry of {name} does not say why it is not opened: {entry.labels()}")
+            print(f"ok: {name} is only shown in its folder: {[t for t in entry.labels() if WHY in (t or '')][0]}",
+                  flush=True)
     opened = app.opened_urls()
     for path in RUNNABLE:
         check(not any(name_of(path) in url for url in opened), f"{name_of(path)} was opened: {opened}")
