@@ -81,9 +81,17 @@ def check_runnable_and_documents(binary, app, accessibility):
                   f"the entry of {name} does not say why it is not opened: {entry.labels()}")
             print(f"ok: {name} is only shown in its folder: {[t for t in entry.labels() if WHY in (t or '')][0]}",
                   flush=True)
+            if path == RUNNABLE[0]:
+                save_entry_picture(entry, "runnable-entry.png")
     opened = app.opened_urls()
     for path in RUNNABLE:
         check(not any(name_of(path) in url for url in opened), f"{name_of(path)} was opened: {opened}")
+
+
+def save_entry_picture(entry, name):
+    """What the user sees of the entry, kept with the test's artifacts."""
+    x, y, width, height = entry.extents()
+    desktop.Screenshot.of_screen(x, y, width, height).save(desktop.artifact_dir() / name)
 
 
 def failure_text(entry):
@@ -116,6 +124,7 @@ def check_folder_blocked(binary, app, accessibility):
     text = failure_text(entry)
     check(text == "Falhou — a pasta Downloads não existe e não pôde ser criada", f"the failed entry says {text!r}")
     check(entry.button("Dispensar") is not None, f"the failed entry cannot be dismissed: {entry.labels()}")
+    save_entry_picture(entry, "failed-entry.png")
     check(entry.button("Abrir") is None and entry.button("Mostrar na pasta") is None,
           f"the failed entry offers actions on a file that is not there: {entry.labels()}")
     # A finished entry fades after 8 s; a failed one waits for the user.

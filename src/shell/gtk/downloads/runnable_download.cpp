@@ -54,12 +54,18 @@ std::optional<RunnableKind> runnable_download(const std::filesystem::path& file)
   GCharPtr type(g_content_type_guess(name.c_str(), reinterpret_cast<const guchar*>(start.bytes.data()),
                                      start.bytes.size(), nullptr));
   if (type.get()) {
-    for (const auto& runnable : runnable_content_types()) {
-      const std::string listed(runnable.type);
-      if (g_content_type_is_a(type.get(), listed.c_str())) {
-        facts.type_kind = runnable.kind;
-        break;
+    // The type itself when it is listed (a Perl script is a script, although
+    // GIO also counts it as a kind of executable), else a listed type it is a
+    // subtype of.
+    for (const auto same : {true, false}) {
+      for (const auto& runnable : runnable_content_types()) {
+        const std::string listed(runnable.type);
+        if (same ? g_content_type_equals(type.get(), listed.c_str()) : g_content_type_is_a(type.get(), listed.c_str())) {
+          facts.type_kind = runnable.kind;
+          break;
+        }
       }
+      if (facts.type_kind) break;
     }
     facts.system_says_executable = gio_says_executable(type.get());
   }
