@@ -247,6 +247,45 @@ TEST_P(MalformedPeerTest, LauncherEntryQuery) {
   EXPECT_EQ(query("good").value("answer", ""), "(a{sv})");
 }
 
+// The URL opener with a handler that the desktop starts over D-Bus
+// (DBusActivatable): GIO calls the handler's Open and reads nothing of the
+// answer; whatever the handler answers, or if it leaves mid-call, the open
+// ends with an answer and nothing else happens.
+TEST_P(MalformedPeerTest, UrlOpenerWithAHandlerOnTheBus) {
+  const std::string app_id = "br.com.zelvo.MalformedHandler";
+  const std::string scheme = "zelvo-malformed-" + mode();
+  const auto data_home = test_session().root / "XDG_DATA_HOME";
+  const auto config_home = test_session().root / "XDG_CONFIG_HOME";
+  std::ofstream(data_home / "applications" / (app_id + ".desktop"))
+      << "[Desktop Entry]\nType=Application\nName=Malformed handler\nExec=/bin/false %u\nDBusActivatable=true\n"
+      << "MimeType=x-scheme-handler/" << scheme << ";\nNoDisplay=true\n";
+  std::ofstream(config_home / "mimeapps.list", std::ios::app)
+      << "[Default Applications]\nx-scheme-handler/" << scheme << "=" << app_id << ".desktop\n";
+  MalformedPeer handler("running-copy", mode(), {"--app-id", app_id});
+  ASSERT_TRUE(handler.owns(app_id));
+  // GIO notices the new entry through its folder monitors.
+  ASSERT_TRUE(spin_until(
+      [&] {
+        GObjectPtr<GAppInfo> info(g_app_info_get_default_for_uri_scheme(scheme.c_str()));
+        return info.get() != nullptr;
+      },
+      10s));
+
+  GioUrlOpener opener;
+  std::optional<Status> outcome;
+  opener.open(scheme + "://pedido/42", "", [&](Status status) { outcome = std::move(status); });
+  ASSERT_TRUE(spin_until([&] { return outcome.has_value(); }, 30s)) << "the open never ended";
+  EXPECT_TRUE(handler.called("Open"));
+  if (good()) {
+    EXPECT_TRUE(outcome->ok()) << outcome->error().message;
+  }
+  // The opener still works for the next URL.
+  std::optional<Status> next;
+  opener.open("mailto:contato@example.com", "", [&](Status status) { next = std::move(status); });
+  ASSERT_TRUE(spin_until([&] { return next.has_value(); }, 15s));
+  EXPECT_TRUE(next->ok()) << next->error().message;
+}
+
 // Indicators live until the process ends, and so must the application their
 // menus call into.
 FakeApp& lasting_app() {
