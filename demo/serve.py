@@ -9,7 +9,9 @@ hostile-site/: pages that attack the application from inside a panel page's
 frame, for the security tests.
 Every origin also answers a few routes that the demo and the tests need:
 
-  /download/<name>        a small text file sent as an attachment named <name>
+  /download/<name>        a small text file sent as an attachment named <name>;
+                          ?content=program sends the start of an ELF program
+                          instead, ?content=script a shell script
   /slow-download/<name>   a large attachment sent at a limited rate, so that a
                           download's progress can be watched: ?size=<bytes>
                           (default 200 MB, at most 4 GiB) and ?rate=<bytes per
@@ -51,6 +53,13 @@ DEMO_DIR = Path(__file__).resolve().parent
 
 DOWNLOAD_BODY = ("Relatório de demonstração da Zelvo.\n"
                  "Este arquivo foi baixado do site de demonstração.\n").encode("utf-8")
+
+# What /download/<name>?content=... sends: files that run something whatever
+# their name says.
+DOWNLOAD_CONTENTS = {
+    "program": b"\x7fELF\x02\x01\x01\x00" + b"\x00" * 8 + b"\x02\x00\x3e\x00" + b"\x00" * 44,
+    "script": b"#!/bin/sh\necho 'um script baixado'\n",
+}
 
 # The broken download announces this many bytes but sends only the first part.
 BROKEN_DOWNLOAD_ANNOUNCED = 4 * 1024 * 1024
@@ -192,10 +201,12 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
                          f"attachment; filename=\"{ascii_fallback(name)}\"; filename*=UTF-8''{quoted}")
 
     def _send_download(self, name):
+        content = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("content", [""])[0]
+        body = DOWNLOAD_CONTENTS.get(content, DOWNLOAD_BODY)
         self.send_response(200)
-        self._attachment_headers(name, len(DOWNLOAD_BODY))
+        self._attachment_headers(name, len(body))
         self.end_headers()
-        self.wfile.write(DOWNLOAD_BODY)
+        self.wfile.write(body)
 
     def _query_int(self, name, default, low, high):
         query = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query)

@@ -11,7 +11,8 @@ accessibility tree (AT-SPI), as a screen reader would read it.
    application through the URL opener) and "Mostrar na pasta" (a fake
    org.freedesktop.FileManager1 gets ShowItems with the file's URI); clicking
    its "Download concluído" notification does the same as "Mostrar na pasta".
-4. A download that fails midway: its entry goes, no notification comes and no
+4. A download that fails midway: its entry says "Falhou — a conexão foi
+   interrompida" until "Dispensar" is pressed, no notification comes and no
    file is left.
 5. With a dark theme the entry is dark.
 """
@@ -125,7 +126,13 @@ def check_failure(binary, app, accessibility, daemon):
     ds.second_launch(binary, app.env,
                      ds.test_link(start=[f"/broken-download/{BROKEN_NAME}?fail_after_ms=4000"]))
     accessibility.wait_for_entry(BROKEN_NAME, timeout=30)
-    accessibility.wait_for_no_entry(BROKEN_NAME, timeout=30)
+
+    def failed():
+        entry = accessibility.entries().get(BROKEN_NAME)
+        return entry if entry is not None and "Falhou — a conexão foi interrompida" in entry.labels() else None
+    entry = desktop.wait_until(failed, 30, interval=0.2, what="the entry to say that the download failed")
+    entry.press("Dispensar")
+    accessibility.wait_for_no_entry(BROKEN_NAME, timeout=15)
     time.sleep(2.0)
     check(len(ds.download_notifications(daemon)) == notes_before,
           f"a failed download gave a notification: {ds.download_notifications(daemon)[notes_before:]}")
@@ -163,7 +170,7 @@ def main():
         step("cancel leaves no file", check_cancel, app, accessibility, entry, daemon)
         step("a finished download opens and shows its file", check_finished, binary, app, accessibility, daemon,
              file_manager)
-        step("a failed download's entry goes quietly", check_failure, binary, app, accessibility, daemon)
+        step("a failed download says why until dismissed", check_failure, binary, app, accessibility, daemon)
     check_dark_theme(binary)
     print("ok: the entry follows a dark theme", flush=True)
 

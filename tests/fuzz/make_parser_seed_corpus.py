@@ -4,7 +4,8 @@
 usage: make_parser_seed_corpus.py <target> <corpus-folder>
 
 target is one of: fuzz_invoke_request, fuzz_command_arguments,
-fuzz_deep_link, fuzz_window_state_file, fuzz_download_name. Each seed is in the target's
+fuzz_deep_link, fuzz_window_state_file, fuzz_download_name,
+fuzz_runnable_file. Each seed is in the target's
 own input format (see the comment at the top of its source).
 """
 import json
@@ -86,12 +87,21 @@ def download_name():
     return [n.encode("utf-8") for n in names] + [b"\xff\xfe.pdf", b"a" * 238 + b"\xc3"]
 
 
+def runnable_file():
+    names = [b"fatura.pdf.desktop", b"instalar.sh", b"Ferramenta.AppImage", b"nota-fiscal.pdf.exe",
+             b"NOTA.EXE. ", b"relatorio.pdf", b"notas.txt", b"programa", b"app.jar", b"x.tar.gz"]
+    contents = [b"", b"%PDF-1.7\n", b"\x7fELF\x02\x01\x01", b"#!/bin/sh\necho oi\n", b"#!important",
+                b"MZ" + b"\x00" * 58 + b"\x40\x00\x00\x00" + b"PE\x00\x00"]
+    return [name + b"\x00" + content for name in names for content in contents] + names
+
+
 TARGETS = {
     "fuzz_invoke_request": invoke_request,
     "fuzz_command_arguments": command_arguments,
     "fuzz_deep_link": deep_link,
     "fuzz_window_state_file": window_state_file,
     "fuzz_download_name": download_name,
+    "fuzz_runnable_file": runnable_file,
 }
 
 

@@ -55,10 +55,13 @@ GVariant* call_parameters(const LaunchRequest& request) {
 }
 
 // Errors that say nobody took the call: no owner of the name, an owner that
-// does not speak the interface, or a bus that refused or dropped the call.
-// The other failures (a copy that did not answer in time) mean that a
+// does not speak the interface or answers what the interface never answers,
+// an owner that left without answering, or a bus that refused or dropped the
+// call. The other failures (a copy that did not answer in time) mean that a
 // running copy has the request and acts on it when it can.
 bool nobody_took_it(const GErrorPtr& error) {
+  // The reply is not the empty one that Activate and Open give.
+  if (g_error_matches(error.get(), G_IO_ERROR, G_IO_ERROR_INVALID_ARGUMENT)) return true;
   if (error->domain != G_DBUS_ERROR) return false;
   switch (error->code) {
     case G_DBUS_ERROR_SERVICE_UNKNOWN:
@@ -68,6 +71,7 @@ bool nobody_took_it(const GErrorPtr& error) {
     case G_DBUS_ERROR_UNKNOWN_INTERFACE:
     case G_DBUS_ERROR_ACCESS_DENIED:
     case G_DBUS_ERROR_DISCONNECTED:
+    case G_DBUS_ERROR_NO_REPLY:
       return true;
     default:
       return false;
@@ -124,7 +128,7 @@ LaunchOutcome forward_to_running_copy(std::string_view application_id, int argc,
   // No auto-start: without a running copy the bus answers at once, and this
   // process becomes the running copy itself.
   VariantPtr reply(g_dbus_connection_call_sync(bus.get(), id.c_str(), application_object_path(id).c_str(),
-                                               kApplicationInterface, method, call_parameters(*request), nullptr,
+                                               kApplicationInterface, method, call_parameters(*request), G_VARIANT_TYPE_UNIT,
                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, kAnswerTimeoutMs, nullptr,
                                                error.out()));
   if (reply) return LaunchOutcome::Forwarded;

@@ -1,7 +1,8 @@
 #include "shell/gtk/app/user_folders.h"
 
 #include <glib.h>
-#include <glib/gstdio.h>
+
+#include "shell/downloads/download_failure.h"
 
 namespace zelvo::shell::gtk {
 
@@ -18,7 +19,9 @@ std::filesystem::path downloads_folder() {
     folder = special;
   else
     folder = std::filesystem::path(g_get_home_dir()) / "Downloads";
-  g_mkdir_with_parents(folder.c_str(), 0755);
+  // A folder that cannot be made now is tried again when a download has
+  // finished and goes there, which tells the user if it fails.
+  (void)ensure_folder(folder);
   return folder;
 }
 

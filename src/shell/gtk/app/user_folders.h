@@ -13,7 +13,7 @@ namespace zelvo::shell::gtk {
 UserBaseFolders user_base_folders();
 
 // The folder downloads are saved in: the desktop's Downloads folder, created
-// when missing.
+// when missing (its path all the same when it cannot be created).
 std::filesystem::path downloads_folder();
 
 }  // namespace zelvo::shell::gtk

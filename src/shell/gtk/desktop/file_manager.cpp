@@ -40,8 +40,9 @@ void on_show_items_reply(GObject* source, GAsyncResult* result, gpointer data) {
   GErrorPtr error;
   VariantPtr reply(g_dbus_connection_call_finish(G_DBUS_CONNECTION(source), result, error.out()));
   if (reply) return;
-  // No file manager offers the interface (ServiceUnknown), or it failed or
-  // did not answer in time.
+  // No file manager offers the interface (ServiceUnknown), or it failed, did
+  // not answer in time, left mid-call or answered something ShowItems does
+  // not answer.
   open_folder(*pending->shared, pending->folder);
 }
 
@@ -65,7 +66,7 @@ void FileManager::show_item(const std::filesystem::path& file) {
   // The startup id is empty: the call does not come from a launcher with a
   // startup notification of its own.
   GVariant* parameters = g_variant_new("(ass)", &uris, "");
-  g_dbus_connection_call(shared_->bus.get(), kBusName, kObjectPath, kInterface, "ShowItems", parameters, nullptr,
+  g_dbus_connection_call(shared_->bus.get(), kBusName, kObjectPath, kInterface, "ShowItems", parameters, G_VARIANT_TYPE_UNIT,
                          G_DBUS_CALL_FLAGS_NONE, static_cast<int>(kReplyTimeout.count()), nullptr,
                          on_show_items_reply, new PendingShow{shared_, folder});
 }

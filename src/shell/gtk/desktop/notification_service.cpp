@@ -1,5 +1,6 @@
 #include "shell/gtk/desktop/notification_service.h"
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <optional>
@@ -168,9 +169,13 @@ void on_capabilities_reply(GObject* source, GAsyncResult* result, gpointer data)
     finish(std::move(pending), call_error(error));
     return;
   }
+  // The reply's type was checked by the call ("(as)"); its length is the
+  // daemon's. A real daemon lists a dozen capabilities: looking at the first
+  // few hundred bounds the work a runaway list can cause.
+  constexpr gsize kMaxCapabilities = 256;
   VariantPtr list(g_variant_get_child_value(reply.get(), 0));
   std::vector<std::string> capabilities;
-  const gsize count = g_variant_n_children(list.get());
+  const gsize count = std::min<gsize>(g_variant_n_children(list.get()), kMaxCapabilities);
   capabilities.reserve(count);
   for (gsize i = 0; i < count; ++i) {
     const gchar* capability = nullptr;

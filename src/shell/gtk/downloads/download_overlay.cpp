@@ -42,6 +42,7 @@ constexpr const char* kCss = R"css(
 }
 .zelvo-download-name { font-weight: bold; }
 .zelvo-download-status { opacity: 0.75; font-size: smaller; }
+.zelvo-download-notice { font-size: smaller; }
 .zelvo-download progressbar trough, .zelvo-download progressbar progress { min-height: 4px; }
 )css";
 
@@ -75,7 +76,9 @@ struct DownloadOverlay::Entry {
   GtkWidget* cancel = nullptr;
   GtkWidget* bar = nullptr;
   GtkWidget* status = nullptr;
+  GtkWidget* notice = nullptr;
   GtkWidget* actions = nullptr;
+  GtkWidget* open = nullptr;
 
   ProgressSource progress;
   std::function<void()> cancel_action;
@@ -84,6 +87,7 @@ struct DownloadOverlay::Entry {
   TransferRate rate;
 
   bool finished = false;
+  bool failed = false;  // stays until dismissed
   bool hovered = false;
   bool fading = false;
   double opacity = 1.0;
@@ -213,12 +217,19 @@ DownloadOverlay::EntryId DownloadOverlay::add(const std::string& file_name, Prog
   gtk_box_pack_start(GTK_BOX(box), entry->bar, FALSE, FALSE, 0);
 
   entry->status = text_label("zelvo-download-status");
+  gtk_label_set_line_wrap(GTK_LABEL(entry->status), TRUE);
   gtk_box_pack_start(GTK_BOX(box), entry->status, FALSE, FALSE, 0);
+
+  entry->notice = text_label("zelvo-download-notice");
+  gtk_label_set_line_wrap(GTK_LABEL(entry->notice), TRUE);
+  gtk_widget_set_no_show_all(entry->notice, TRUE);
+  gtk_box_pack_start(GTK_BOX(box), entry->notice, FALSE, FALSE, 0);
 
   entry->actions = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 8);
   gtk_widget_set_no_show_all(entry->actions, TRUE);
   GtkWidget* open = gtk_button_new_with_label("Abrir");
   GtkWidget* show = gtk_button_new_with_label("Mostrar na pasta");
+  entry->open = open;
   for (GtkWidget* button : {open, show}) {
     gtk_widget_set_can_focus(button, FALSE);
     gtk_box_pack_start(GTK_BOX(entry->actions), button, FALSE, FALSE, 0);
@@ -245,24 +256,45 @@ DownloadOverlay::EntryId DownloadOverlay::add(const std::string& file_name, Prog
   return id;
 }
 
-void DownloadOverlay::finish(EntryId id, const std::string& file_name, uint64_t size, std::function<void()> open,
-                             std::function<void()> show_in_folder) {
+void DownloadOverlay::finish(EntryId id, Finished finished) {
   Entry* entry = find(id);
   if (!entry) return;
   entry->finished = true;
   entry->progress = nullptr;
   entry->cancel_action = nullptr;
-  entry->open_action = std::move(open);
-  entry->show_action = std::move(show_in_folder);
+  entry->open_action = std::move(finished.open);
+  entry->show_action = std::move(finished.show_in_folder);
   entry->fade_at = Clock::now() + kFinishedLifetime;
-  gtk_label_set_text(GTK_LABEL(entry->name), file_name.c_str());
-  set_accessible_name(entry->frame, file_name);
-  const std::string status = "Concluído — " + format_byte_amount(size);
+  gtk_label_set_text(GTK_LABEL(entry->name), finished.file_name.c_str());
+  set_accessible_name(entry->frame, finished.file_name);
+  const std::string status = "Concluído — " + format_byte_amount(finished.size);
   gtk_label_set_text(GTK_LABEL(entry->status), status.c_str());
   gtk_widget_hide(entry->cancel);
   gtk_widget_hide(entry->bar);
+  gtk_widget_set_visible(entry->open, entry->open_action != nullptr);
+  if (!finished.notice.empty()) {
+    gtk_label_set_text(GTK_LABEL(entry->notice), finished.notice.c_str());
+    gtk_widget_show(entry->notice);
+  }
   gtk_widget_show(entry->actions);
   start_refreshing();
+}
+
+void DownloadOverlay::fail(EntryId id, const std::string& status) {
+  Entry* entry = find(id);
+  if (!entry) return;
+  // Finished, so nothing refreshes its status any more, and failed, so it
+  // never fades: it goes when the user dismisses it.
+  entry->finished = true;
+  entry->failed = true;
+  entry->progress = nullptr;
+  gtk_label_set_text(GTK_LABEL(entry->status), status.c_str());
+  gtk_widget_hide(entry->bar);
+  gtk_widget_hide(entry->actions);
+  // The button that cancelled the download now dismisses its entry.
+  entry->cancel_action = [this, id] { remove(id); };
+  gtk_button_set_label(GTK_BUTTON(entry->cancel), "Dispensar");
+  gtk_widget_show(entry->cancel);
 }
 
 void DownloadOverlay::remove(EntryId id) {
@@ -299,7 +331,7 @@ void DownloadOverlay::refresh() {
   for (auto& [id, entry] : entries_) {
     if (!entry->finished) {
       refresh_entry(*entry);
-    } else if (!entry->hovered && !entry->fading && now >= entry->fade_at) {
+    } else if (!entry->failed && !entry->hovered && !entry->fading && now >= entry->fade_at) {
       entry->fading = true;
       start_fading = true;
     }
@@ -331,10 +363,13 @@ bool DownloadOverlay::fade() {
 void DownloadOverlay::start_refreshing() {
   if (refresh_timer_.running()) return;
   refresh_timer_.start(kRefreshInterval, [this] {
-    if (entries_.empty())
-      refresh_timer_.stop();
-    else
+    // A failed entry only waits to be dismissed: it needs no timer.
+    const bool waiting = std::any_of(entries_.begin(), entries_.end(),
+                                     [](const auto& entry) { return !entry.second->failed; });
+    if (waiting)
       refresh();
+    else
+      refresh_timer_.stop();
   });
 }
 

@@ -5,9 +5,11 @@
 // script can see, change or click them. Each download is one entry, newest
 // on top: its file name, the amount received and, when the size is known, a
 // progress bar and the time left, with a button to cancel it. A finished
-// download offers "Abrir" and "Mostrar na pasta" and fades away after a few
-// seconds (not while the pointer is over it); a failed or cancelled one just
-// goes. The entries never reach into the title strip at the top of the
+// download offers "Abrir" and "Mostrar na pasta" (only the latter, with a
+// notice saying why, for a file that would run a program) and fades away
+// after a few seconds (not while the pointer is over it). A failed download
+// stays, saying "Falhou" and why, until the user dismisses it; a cancelled
+// one just goes. The entries never reach into the title strip at the top of the
 // window, where the window buttons and the page's own title bar are; when
 // there are more than fit, the list scrolls. Colours come from the GTK theme,
 // so the entries follow a light or dark theme. Main thread only.
@@ -55,11 +57,23 @@ class DownloadOverlay {
   // when the user presses "Cancelar". Answers 0, showing nothing, once the
   // window is gone.
   EntryId add(const std::string& file_name, ProgressSource progress, std::function<void()> cancel);
+  // How a download that ended well is shown.
+  struct Finished {
+    std::string file_name;
+    uint64_t size = 0;
+    // "Abrir"; none for a file that must not be opened from here, which
+    // then shows `notice` instead.
+    std::function<void()> open;
+    std::function<void()> show_in_folder;  // "Mostrar na pasta"
+    std::string notice;
+  };
   // The download has ended well: the entry shows the final name and size and
-  // offers the two actions.
-  void finish(EntryId id, const std::string& file_name, uint64_t size, std::function<void()> open,
-              std::function<void()> show_in_folder);
-  // The download failed or was cancelled: the entry goes at once.
+  // offers the actions.
+  void finish(EntryId id, Finished finished);
+  // The download failed: the entry says so with `status` ("Falhou — ...")
+  // and stays until the user presses "Dispensar".
+  void fail(EntryId id, const std::string& status);
+  // The download was cancelled: the entry goes at once.
   void remove(EntryId id);
 
   size_t entry_count() const { return entries_.size(); }

@@ -8,11 +8,13 @@
 #include <utility>
 #include <vector>
 
+#include "shell/downloads/download_failure.h"
 #include "shell/downloads/download_staging.h"
 #include "shell/gtk/app/user_folders.h"
 #include "shell/gtk/desktop/file_manager.h"
 #include "shell/gtk/downloads/download_overlay.h"
 #include "shell/gtk/downloads/download_sink.h"
+#include "shell/gtk/downloads/runnable_download.h"
 #include "shell/gtk/glib/file_uri.h"
 
 namespace zelvo::shell::gtk {
@@ -26,11 +28,16 @@ struct DownloadTracker::Download {
   std::optional<std::filesystem::path> reserved;  // its place in Downloads, held while it runs
   std::filesystem::path staging;                  // its private folder; empty until chosen
   DownloadOverlay::EntryId entry = 0;             // its entry in the window; 0: none
-  bool failed = false;
+  bool failed = false;                            // failed, cancelled or refused
+  std::optional<DownloadFailure> failure;         // why it failed; none when cancelled or refused
   std::vector<SignalConnection> connections;
 };
 
 namespace {
+
+// A failed write into the staging folder is a full disk when less than this
+// is left there.
+constexpr uint64_t kNearlyFullBytes = 1 << 20;
 
 DownloadOverlay::Progress progress_of(WebKitDownload* download) {
   DownloadOverlay::Progress progress;
@@ -138,10 +145,21 @@ void DownloadTracker::cancel(WebKitDownload* download) {
   if (downloads_.contains(download)) webkit_download_cancel(download);
 }
 
-void DownloadTracker::on_failed(WebKitDownload* download, GError*, gpointer self) {
+void DownloadTracker::on_failed(WebKitDownload* download, GError* error, gpointer self) {
   auto* tracker = static_cast<DownloadTracker*>(self);
-  if (auto found = tracker->downloads_.find(download); found != tracker->downloads_.end())
-    found->second->failed = true;
+  auto found = tracker->downloads_.find(download);
+  if (found == tracker->downloads_.end()) return;
+  Download& entry = *found->second;
+  // A download that the user cancelled, or that was refused, ends quietly.
+  const bool cancelled = entry.failed || g_error_matches(error, WEBKIT_DOWNLOAD_ERROR,
+                                                         WEBKIT_DOWNLOAD_ERROR_CANCELLED_BY_USER);
+  entry.failed = true;
+  if (cancelled) return;
+  if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION))
+    entry.failure = failure_writing_into(entry.staging.empty() ? tracker->staging_root_ : entry.staging,
+                                         kNearlyFullBytes);
+  else
+    entry.failure = DownloadFailure::Connection;
 }
 
 void DownloadTracker::on_finished(WebKitDownload* download, gpointer self) {
@@ -155,14 +173,24 @@ void DownloadTracker::on_finished(WebKitDownload* download, gpointer self) {
   entry->connections.clear();
 
   std::optional<std::filesystem::path> saved;
+  std::optional<DownloadFailure> failure = entry->failure;
   if (!entry->failed && entry->reserved && !entry->staging.empty()) {
+    const std::filesystem::path staged = entry->staging / entry->reserved->filename();
+    // The user may have removed the Downloads folder while the download ran.
+    (void)ensure_folder(entry->reserved->parent_path());
     // The reserved name first; if another program took it meanwhile, the
     // next name that is free and reserved by no other download.
-    auto moved = move_into_downloads(entry->staging / entry->reserved->filename(), *entry->reserved, entry->name,
+    auto moved = move_into_downloads(staged, *entry->reserved, entry->name,
                                      [tracker](const std::filesystem::path& path) {
                                        return tracker->reservations_.reserved(path);
                                      });
-    if (moved) saved = std::move(moved).value();
+    if (moved) {
+      saved = std::move(moved).value();
+    } else {
+      std::error_code error;
+      const uint64_t size = std::filesystem::file_size(staged, error);
+      failure = failure_writing_into(entry->reserved->parent_path(), error ? 0 : size);
+    }
   }
   if (!entry->staging.empty()) remove_staging_folder(entry->staging);
   if (entry->reserved) tracker->reservations_.release(*entry->reserved);
@@ -178,9 +206,19 @@ void DownloadTracker::on_finished(WebKitDownload* download, gpointer self) {
       std::error_code error;
       uint64_t size = std::filesystem::file_size(*saved, error);
       if (error) size = webkit_download_get_received_data_length(download);
-      overlay->finish(
-          entry->entry, saved->filename().string(), size,
-          [&opener = tracker->opener_, uri = file_uri(*saved)] { opener.open(uri, "", nullptr); }, show_in_folder);
+      DownloadOverlay::Finished shown;
+      shown.file_name = saved->filename().string();
+      shown.size = size;
+      shown.show_in_folder = show_in_folder;
+      // A file that would run a program stays in Downloads, but only its
+      // folder is offered.
+      if (auto runnable = runnable_download(*saved))
+        shown.notice = why_not_opened(*runnable);
+      else
+        shown.open = [&opener = tracker->opener_, uri = file_uri(*saved)] { opener.open(uri, "", nullptr); };
+      overlay->finish(entry->entry, std::move(shown));
+    } else if (failure) {
+      overlay->fail(entry->entry, failure_status(*failure));
     } else {
       overlay->remove(entry->entry);
     }

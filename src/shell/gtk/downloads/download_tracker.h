@@ -10,7 +10,10 @@
 // anything there (see shell/download_staging.h). Its place in Downloads is
 // reserved when it starts, so downloads running side by side never share a
 // name. While it runs, the window shows its progress (DownloadOverlay), and
-// the finished file can be opened or shown in its folder from there.
+// the finished file can be opened or shown in its folder from there; a file
+// that would run a program (runnable_download.h) only shown in its folder. A
+// download that fails says why there until the user dismisses it; a
+// Downloads folder removed meanwhile is made again before the move.
 
 #include <webkit2/webkit2.h>
 

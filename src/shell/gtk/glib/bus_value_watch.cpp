@@ -14,12 +14,20 @@ bool is_unknown_method(const GError* error) {
          g_strcmp0(name.get(), "org.freedesktop.DBus.Error.UnknownInterface") == 0;
 }
 
+// Readers wrap the value in at most this many variants: a property `Get`
+// in one, the settings portal's old `Read` in two.
+constexpr int kMaxWrapping = 2;
+
 // The reply's one value with the variants around it taken off, or null for a
-// reply of another shape.
+// reply of another shape (a value wrapped deeper than any reader wraps it
+// included).
 VariantPtr single_value(GVariant* reply) {
   if (!g_variant_is_of_type(reply, G_VARIANT_TYPE_TUPLE) || g_variant_n_children(reply) != 1) return {};
   VariantPtr value(g_variant_get_child_value(reply, 0));
-  while (g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT)) value = VariantPtr(g_variant_get_variant(value.get()));
+  for (int unwrapped = 0; g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT); ++unwrapped) {
+    if (unwrapped == kMaxWrapping) return {};
+    value = VariantPtr(g_variant_get_variant(value.get()));
+  }
   return value;
 }
 

@@ -12,9 +12,9 @@
 // folded into one more read after it, so a peer that floods signals gets
 // one call per answer it gives, never more.
 //
-// The watcher reports the reply's single value, unwrapped from any variants
-// around it, or null when there is none: no owner, an error, no known method,
-// or a reply that is not one value. What the value means, and its type, the
+// The watcher reports the reply's single value, unwrapped from the (at most
+// two) variants around it, or null when there is none: no owner, an error,
+// no known method, or a reply that is not one such value. What the value means, and its type, the
 // watcher's user checks. Main thread.
 
 #include <gio/gio.h>
