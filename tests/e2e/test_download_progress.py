@@ -109,6 +109,8 @@ def check_finished(binary, app, accessibility, daemon, file_manager):
     entry.press("Abrir")
     opened = desktop.wait_until(lambda: app.opened_urls()[opened_before:], 15, what="the file to be opened")
     check(names(opened[0], path), f"'Abrir' opened {opened[0]!r}, not {path}")
+    token = app.launch_tokens()[opened_before]
+    check("_TIME" in token, f"'Abrir' launched the file's handler without the click's startup id: {token!r}")
 
     # The notification's texts are unchanged, and a click on it shows the
     # file as the button does.
