@@ -40,14 +40,18 @@ struct WindowStateStore::Tracked {
   // a window that maps larger than most of the work area), not by the user:
   // not remembered, until the window leaves that state.
   bool maximized_by_desktop = false;
-  // Until then, a maximize that nobody asked for is the desktop's placement.
-  std::chrono::steady_clock::time_point placing_until{};
+  // While the desktop puts the window on screen, a maximize that nobody
+  // asked for is its placement (see on_map).
+  bool placing = false;
+  bool first_frame_drawn = false;
+  OneShotTimer placing_end;
   // The normal geometry seen in the last configure event, waiting to settle.
   std::optional<WindowState> pending;
   OneShotTimer capture;
   SignalConnection configure;
   SignalConnection state_change;
   SignalConnection map;
+  SignalConnection draw;
   SignalConnection destroy;
 };
 
@@ -83,9 +87,10 @@ bool take_maximize_asked(GtkWindow* window) {
 // maximized geometry is never taken for the normal one.
 constexpr std::chrono::milliseconds kSettle{250};
 
-// How long after a window is mapped a maximize that nobody asked for counts
-// as the desktop's way of placing it.
-constexpr std::chrono::milliseconds kPlacementTime{2000};
+// On Wayland, how long after the window's first frame a maximize that nobody
+// asked for counts as the compositor's placement: the compositor shows the
+// window when that frame comes, and decides at once.
+constexpr std::chrono::milliseconds kPlacementTime{1000};
 
 // Takes the flags: maximized, full-screen, decorations.
 void capture_flags(const Tracked& tracked, WindowState& state) {
@@ -227,7 +232,7 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
       // Maximized as it came on screen, and not because the application
       // asked for it: the desktop's placement.
       const bool asked = take_maximize_asked(GTK_WINDOW(widget));
-      self->maximized_by_desktop = !asked && std::chrono::steady_clock::now() < self->placing_until;
+      self->maximized_by_desktop = !asked && self->placing;
     }
     if (event->new_window_state & kFixedSize) {
       // A geometry still waiting to settle belongs to the change just made.
@@ -242,8 +247,23 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
     self->store.state_changed();
     return FALSE;
   };
-  auto on_map = +[](GtkWidget*, gpointer data) {
-    static_cast<Tracked*>(data)->placing_until = std::chrono::steady_clock::now() + kPlacementTime;
+  // The desktop's placement, on Wayland: the compositor shows the window
+  // with its first frame and sends what it chose for it right after, before
+  // a user could act on the window. (On X11 a window manager's maximize
+  // cannot be told from the user's by its time, and GNOME's placement there
+  // happens only at a window's first start; it is remembered as it comes.)
+  auto on_map = +[](GtkWidget* widget, gpointer data) {
+    auto* self = static_cast<Tracked*>(data);
+    self->placing = is_wayland(widget);
+    self->first_frame_drawn = false;
+  };
+  auto on_draw = +[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+    auto* self = static_cast<Tracked*>(data);
+    if (self->placing && !self->first_frame_drawn) {
+      self->first_frame_drawn = true;
+      self->placing_end.start(kPlacementTime, [self] { self->placing = false; });
+    }
+    return FALSE;
   };
   auto on_destroy = +[](GtkWidget*, gpointer data) {
     auto* self = static_cast<Tracked*>(data);
@@ -254,6 +274,7 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
   tracked->state_change =
       SignalConnection(window, "window-state-event", G_CALLBACK(on_state_change), tracked.get(), G_CONNECT_AFTER);
   tracked->map = SignalConnection(window, "map", G_CALLBACK(on_map), tracked.get());
+  tracked->draw = SignalConnection(window, "draw", G_CALLBACK(on_draw), tracked.get(), G_CONNECT_AFTER);
   tracked->destroy = SignalConnection(window, "destroy", G_CALLBACK(on_destroy), tracked.get());
   tracked_.push_back(std::move(tracked));
 }
