@@ -18,5 +18,6 @@ int main(int argc, char** argv) {
   if (zelvo::shell::gtk::forward_to_running_copy(zelvo::build_info::kBundleIdentifier, argc, argv) ==
       zelvo::shell::gtk::LaunchOutcome::Forwarded)
     return 0;
+  zelvo::shell::gtk::adopt_launch_token();
   return zelvo::app::run_app_module(argc, argv);
 }

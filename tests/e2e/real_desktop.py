@@ -410,6 +410,9 @@ def _load_png(path):
 KWIN_WINDOWS_JS = """
 const reply = workspace.clientList().filter(c => c.normalWindow || c.dialog).map(c => {
   const g = c.frameGeometry;
+  // KWin's title bar and borders make the frame larger than the surface
+  // (noBorder is the user's choice only, false for every window here).
+  const b = c.bufferGeometry || g;
   const area = workspace.clientArea(KWin.MaximizeArea, c);
   return {
     handle: String(c.internalId), title: c.caption || "",
@@ -418,7 +421,7 @@ const reply = workspace.clientList().filter(c => c.normalWindow || c.dialog).map
     focused: workspace.activeClient === c,
     maximized: g.x === area.x && g.y === area.y && g.width === area.width && g.height === area.height,
     minimized: c.minimized, visible: !c.minimized && !c.hidden,
-    server_decorated: !c.noBorder,
+    server_decorated: g.height > b.height || g.width > b.width,
     desktop_entry: c.desktopFileName || "",
   };
 });

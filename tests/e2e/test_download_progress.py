@@ -100,13 +100,18 @@ def check_finished(binary, app, accessibility, daemon, file_manager):
 
     entry.press("Mostrar na pasta")
     calls = desktop.wait_until(lambda: file_manager.calls(), 15, what="a call of the file manager")
-    check(calls == [{"method": "ShowItems", "uris": [uri], "startup_id": ""}],
+    check(len(calls) == 1 and calls[0]["method"] == "ShowItems" and calls[0]["uris"] == [uri],
           f"the file manager was asked {calls}, not to show {uri}")
+    # The startup id of the click, which lets a running file manager come
+    # forward (X11: a startup notification id with the click's time).
+    check("_TIME" in calls[0]["startup_id"], f"the file manager got no startup id of the click: {calls[0]}")
 
     opened_before = len(app.opened_urls())
     entry.press("Abrir")
     opened = desktop.wait_until(lambda: app.opened_urls()[opened_before:], 15, what="the file to be opened")
     check(names(opened[0], path), f"'Abrir' opened {opened[0]!r}, not {path}")
+    token = app.launch_tokens()[opened_before]
+    check("_TIME" in token, f"'Abrir' launched the file's handler without the click's startup id: {token!r}")
 
     # The notification's texts are unchanged, and a click on it shows the
     # file as the button does.
@@ -115,7 +120,8 @@ def check_finished(binary, app, accessibility, daemon, file_manager):
     check(notes[0]["actions"][:1] == ["default"], f"the notification has no default action: {notes[0]}")
     ds.click_notification(notes[0]["id"])
     desktop.wait_until(lambda: len(file_manager.calls()) >= 2, 15, what="the notification click's call")
-    check(file_manager.calls()[1] == calls[0], f"the notification click asked {file_manager.calls()[1]}")
+    clicked = file_manager.calls()[1]
+    check((clicked["method"], clicked["uris"]) == ("ShowItems", [uri]), f"the notification click asked {clicked}")
 
     # Left alone, the finished entry fades away after a few seconds.
     accessibility.wait_for_no_entry(DONE_NAME, timeout=30)

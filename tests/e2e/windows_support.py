@@ -68,6 +68,13 @@ class RecordingApp(desktop.App):
             return []
         return [line for line in self.url_log.read_text(encoding="utf-8").splitlines() if line]
 
+    def launch_tokens(self):
+        """The startup id each opened URL's launch carried ("-" for none)."""
+        tokens = Path(str(self.url_log) + ".tokens")
+        if not tokens.exists():
+            return []
+        return [line for line in tokens.read_text(encoding="utf-8").splitlines() if line]
+
 
 class FakeNotificationDaemon:
     """tests/support/fake_notification_daemon.py on the test bed's session bus."""

@@ -9,8 +9,10 @@ object: the portal then emits SettingChanged as a real one does, whatever the
 value, so a test can send values that the application must not know.
 With --no-read-one the portal is an old one that has Read only; with
 --no-settings it is one with no Settings backend, which refuses ReadOne and
-Read alike as unknown methods. The control method SettingsCalls() answers how
-many Settings calls the portal has received.
+Read alike as unknown methods. With --flood it announces the setting as
+changed a thousand times a second, as a faulty or hostile portal might. The
+control method SettingsCalls() answers how many Settings calls the portal has
+received.
 """
 
 import argparse
@@ -46,6 +48,7 @@ def main():
     parser.add_argument("--color-scheme", type=int, default=0)
     parser.add_argument("--no-read-one", action="store_true")
     parser.add_argument("--no-settings", action="store_true")
+    parser.add_argument("--flood", action="store_true")
     options = parser.parse_args()
 
     loop = GLib.MainLoop()
@@ -96,6 +99,12 @@ def main():
     Gio.bus_own_name_on_connection(bus, "org.freedesktop.portal.Desktop", Gio.BusNameOwnerFlags.NONE, None,
                                    lambda *a: loop.quit())
     GLib.unix_signal_add(GLib.PRIORITY_DEFAULT, signal.SIGTERM, loop.quit)
+    if options.flood:
+        def announce():
+            bus.emit_signal(None, PATH, "org.freedesktop.portal.Settings", "SettingChanged",
+                            GLib.Variant("(ssv)", (NAMESPACE, KEY, GLib.Variant("u", state["value"]))))
+            return True
+        GLib.timeout_add(1, announce)
     loop.run()
 
 

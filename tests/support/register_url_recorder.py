@@ -34,7 +34,10 @@ def main():
     with open(os.path.join(applications, DESKTOP_ID), "w", encoding="utf-8") as entry:
         entry.write("[Desktop Entry]\nType=Application\nName=URL recorder\n"
                     f"Exec=/usr/bin/python3 {quote(recorder)} {quote(os.path.abspath(log_file))} %u\n"
-                    f"MimeType={mime_types}\nNoDisplay=true\n")
+                    f"MimeType={mime_types}\nNoDisplay=true\n"
+                    # As browsers' and viewers' entries say: the launch
+                    # carries a startup id, which the recorder keeps.
+                    "StartupNotify=true\n")
     with open(os.path.join(config_home, "mimeapps.list"), "w", encoding="utf-8") as pins:
         pins.write("[Default Applications]\n")
         for mime_type in handled:

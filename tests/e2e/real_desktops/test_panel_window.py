@@ -23,11 +23,18 @@ def test_panel_window():
     with desktop.App(binary) as app:
         window = shell.wait_for_window(app, "Zelvo", predicate=lambda w: w.visible and w.focused,
                                        what="the panel window, shown and focused")
-        shell.save_screenshot("panel-window.png")
         windows = shell.app_windows(app)
         check(len(windows) == 1, f"expected one window of the application, {shell.name} lists {windows}")
-        check(not window.server_decorated,
-              f"{shell.name} draws a title bar of its own above the window's: {window}")
+        # The window tells the compositor as it maps, and the compositor
+        # answers in its own time.
+        try:
+            window = shell.window_state(app, "Zelvo", lambda w: not w.server_decorated, timeout=5,
+                                        what="the window without a title bar of the desktop's")
+        except desktop.TestFailure:
+            shell.save_screenshot("panel-window.png")
+            raise desktop.TestFailure(f"{shell.name} draws a title bar of its own above the window's: "
+                                      f"{shell.app_windows(app)}") from None
+        shell.save_screenshot("panel-window.png")
         if rd.kind() == "gnome":
             check(window.desktop_entry == rd.DESKTOP_ID,
                   f"GNOME Shell matches the window to {window.desktop_entry!r}, not to {rd.DESKTOP_ID}")

@@ -33,8 +33,12 @@ def test_show_in_folder():
         uri = ds.file_uri(app.downloads / DONE_NAME)
         check(calls[0]["method"] == "ShowItems" and calls[0]["uris"] == [uri],
               f"the file manager was asked {calls[0]}, not to show {uri}")
-        check(calls[0]["startup_id"], f"\"Mostrar na pasta\" asked the file manager with an empty startup id "
-                                      f"on {shell.name}: {calls[0]}")
+        token = calls[0]["startup_id"]
+        check(token, f"\"Mostrar na pasta\" asked the file manager with an empty startup id "
+                     f"on {shell.name}: {calls[0]}")
+        if rd.kind() == "xfce":
+            # X11: a startup notification id, with the time of the click.
+            check("_TIME" in token, f"the startup id {token!r} is no startup notification id")
 
 
 if __name__ == "__main__":

@@ -17,6 +17,27 @@ using namespace zelvo::testing;
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
 
+// Notifications the file manager shows, kept instead of sent.
+class RecordedNotifications final : public NotificationService {
+ public:
+  void show(Notification notification, std::function<void(Status)> done) override {
+    shown.push_back(std::move(notification));
+    if (done) done({});
+  }
+  std::vector<Notification> shown;
+};
+
+// An opener with no handler for anything, as on a desktop without a file
+// manager.
+class NoHandlerOpener final : public UrlOpener {
+ public:
+  void open(std::string url, std::string_view, std::function<void(Status)> done) override {
+    asked.push_back(std::move(url));
+    if (done) done(make_error("Operation not supported"));
+  }
+  std::vector<std::string> asked;
+};
+
 std::vector<std::string> recorded_urls() {
   std::vector<std::string> urls;
   std::ifstream in(test_session().url_log);
@@ -40,7 +61,8 @@ TEST(FileManagerTest, AFileManagerOnTheBusShowsTheFileSelected) {
 
   const auto urls_before = recorded_urls().size();
   GioUrlOpener opener;
-  FileManager manager(session_bus(), opener);
+  RecordedNotifications notifications;
+  FileManager manager(session_bus(), opener, notifications);
   manager.show_item(file);
   std::vector<nlohmann::json> calls;
   ASSERT_TRUE(spin_until([&] {
@@ -52,9 +74,10 @@ TEST(FileManagerTest, AFileManagerOnTheBusShowsTheFileSelected) {
   EXPECT_EQ(calls[0]["uris"], nlohmann::json::array({uri_of(file)}));
   // The URI is percent-encoded, not the raw path.
   EXPECT_NE(calls[0]["uris"][0].get<std::string>().find("relat%C3%B3rio%20final%20(1).pdf"), std::string::npos);
-  // Nothing was opened besides.
+  // Nothing was opened besides, and nothing said.
   spin_until([] { return false; }, 300ms);
   EXPECT_EQ(recorded_urls().size(), urls_before);
+  EXPECT_TRUE(notifications.shown.empty());
 
   file_manager.stop();
   ASSERT_TRUE(wait_for_bus_name(session_bus(), kFileManagerName, /*owned=*/false));
@@ -74,7 +97,8 @@ TEST(FileManagerTest, WithoutAFileManagerTheFolderIsOpened) {
   std::ofstream(file) << "x";
 
   GioUrlOpener opener;
-  FileManager manager(session_bus(), opener);
+  RecordedNotifications notifications;
+  FileManager manager(session_bus(), opener, notifications);
   manager.show_item(file);
   EXPECT_TRUE(spin_until([&] {
     auto urls = recorded_urls();
@@ -87,12 +111,29 @@ TEST(FileManagerTest, WithoutASessionBusTheFolderIsOpened) {
   const auto file = folder.path() / "sem-barramento.txt";
   std::ofstream(file) << "x";
   GioUrlOpener opener;
-  FileManager manager(nullptr, opener);
+  RecordedNotifications notifications;
+  FileManager manager(nullptr, opener, notifications);
   manager.show_item(file);
   EXPECT_TRUE(spin_until([&] {
     auto urls = recorded_urls();
     return !urls.empty() && names_folder(urls.back(), folder.path());
   }, 10s)) << "expected " << folder.path();
+}
+
+TEST(FileManagerTest, WhenNothingShowsTheFolderTheUserIsTold) {
+  TemporaryFolder folder;
+  const auto file = folder.path() / "sem-gerenciador.txt";
+  std::ofstream(file) << "x";
+  NoHandlerOpener opener;
+  RecordedNotifications notifications;
+  FileManager manager(nullptr, opener, notifications);
+  manager.show_item(file);
+  ASSERT_TRUE(spin_until([&] { return !notifications.shown.empty(); }));
+  EXPECT_EQ(opener.asked, std::vector<std::string>{uri_of(folder.path())});
+  ASSERT_EQ(notifications.shown.size(), 1u);
+  EXPECT_EQ(notifications.shown[0].title, kFolderNotShownTitle);
+  EXPECT_EQ(notifications.shown[0].body, folder_not_shown_body(folder.path()));
+  EXPECT_NE(notifications.shown[0].body.find(folder.path().filename().string()), std::string::npos);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "peer_process.h"
@@ -46,6 +48,59 @@ TEST(TrayHostWatchTest, AWatcherWithoutAHostIsNoHostUntilOneRegisters) {
   ::kill(watcher.pid(), SIGUSR1);
   EXPECT_TRUE(spin_until([&] { return watch.host_present(); }));
   EXPECT_EQ(changes, (std::vector<bool>{true}));
+}
+
+// A peer that owns a bus name until it is stopped.
+std::vector<std::string> name_owner(const std::string& name) {
+  return {"/usr/bin/python3", "-c",
+          "import sys\n"
+          "from gi.repository import Gio, GLib\n"
+          "Gio.bus_own_name(Gio.BusType.SESSION, sys.argv[1], Gio.BusNameOwnerFlags.NONE, None, None, None)\n"
+          "GLib.MainLoop().run()\n",
+          name};
+}
+
+TEST(TrayHostWatchTest, AHostWithABusNameCountsOnlyWhileItsNameLives) {
+  // KDE's watcher goes on saying that a host is registered after the host
+  // (plasmashell) has ended; the host's own name tells.
+  if (!session_bus()) GTEST_SKIP() << "needs a session bus";
+  TemporaryFolder folder;
+  PeerProcess watcher(python_peer("fake_status_notifier_watcher.py", {(folder.path() / "log").string()}));
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), kStatusNotifierWatcherName));
+  const std::string host_name = std::string(kStatusNotifierHostPrefix) + "4242";
+  auto host = std::make_unique<PeerProcess>(name_owner(host_name));
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), host_name.c_str()));
+
+  std::vector<bool> changes;
+  TrayHostWatch watch(session_bus(), [&](bool present) { changes.push_back(present); });
+  EXPECT_TRUE(spin_until([&] { return watch.host_present(); }));
+
+  host.reset();
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), host_name.c_str(), /*owned=*/false));
+  EXPECT_TRUE(spin_until([&] { return !watch.host_present(); }));
+
+  // The host comes back under a new name, and the watcher still says yes.
+  const std::string new_host_name = std::string(kStatusNotifierHostPrefix) + "4343";
+  PeerProcess new_host(name_owner(new_host_name));
+  EXPECT_TRUE(spin_until([&] { return watch.host_present(); }));
+  EXPECT_EQ(changes, (std::vector<bool>{true, false, true}));
+}
+
+TEST(TrayHostWatchTest, OtherNamesInTheNamespaceDoNotCount) {
+  // A watcher that is its own host owns no host name: names of the same
+  // namespace that are no host's change nothing.
+  if (!session_bus()) GTEST_SKIP() << "needs a session bus";
+  TemporaryFolder folder;
+  PeerProcess watcher(python_peer("fake_status_notifier_watcher.py", {(folder.path() / "log").string()}));
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), kStatusNotifierWatcherName));
+  TrayHostWatch watch(session_bus());
+  ASSERT_TRUE(spin_until([&] { return watch.host_present(); }));
+  {
+    PeerProcess other(name_owner("org.kde.StatusNotifierItem-77-1"));
+    ASSERT_TRUE(wait_for_bus_name(session_bus(), "org.kde.StatusNotifierItem-77-1"));
+  }
+  ASSERT_TRUE(wait_for_bus_name(session_bus(), "org.kde.StatusNotifierItem-77-1", /*owned=*/false));
+  EXPECT_FALSE(spin_until([&] { return !watch.host_present(); }, 500ms));
 }
 
 TEST(TrayHostWatchTest, WithoutABusThereIsNoHost) {

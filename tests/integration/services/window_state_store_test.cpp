@@ -234,6 +234,9 @@ TEST_F(WindowStateStoreTest, TracksMovesResizesAndMaximizeThenSavesTheNormalGeom
     return state && state->size == LogicalSize{610, 410} && state->position == LogicalPosition{210, 160};
   })) << "moves and resizes were not followed";
 
+  // Asked by the application, as the window's own controls ask: a maximize
+  // nobody asked for right after the map is the desktop's placement.
+  note_maximize_asked(GTK_WINDOW(window.get()));
   gtk_window_maximize(GTK_WINDOW(window.get()));
   ASSERT_TRUE(spin_until([&] {
     auto state = store.remembered("main");

@@ -14,6 +14,8 @@ namespace zelvo::shell::gtk {
 namespace {
 
 constexpr const char* kApplicationInterface = "org.freedesktop.Application";
+constexpr const char* kStartupIdVariable = "DESKTOP_STARTUP_ID";
+constexpr const char* kActivationTokenVariable = "XDG_ACTIVATION_TOKEN";
 
 // How long a later launch waits for the running copy's answer. The answer
 // comes once its handler has run, normally within milliseconds; a copy that
@@ -114,8 +116,8 @@ LaunchOutcome forward_to_running_copy(std::string_view application_id, int argc,
   for (int i = 1; i < argc; ++i) arguments.emplace_back(argv[i] ? argv[i] : "");
   GCharPtr cwd(g_get_current_dir());
   auto request = make_launch_request(arguments, cwd.str(),
-                                     {.desktop_startup_id = environment("DESKTOP_STARTUP_ID"),
-                                      .activation_token = environment("XDG_ACTIVATION_TOKEN")});
+                                     {.desktop_startup_id = environment(kStartupIdVariable),
+                                      .activation_token = environment(kActivationTokenVariable)});
   if (!request) return LaunchOutcome::StartHere;
 
   // The same shared connection that GApplication takes later, so a normal
@@ -133,6 +135,13 @@ LaunchOutcome forward_to_running_copy(std::string_view application_id, int argc,
                                                error.out()));
   if (reply) return LaunchOutcome::Forwarded;
   return nobody_took_it(error) ? LaunchOutcome::StartHere : LaunchOutcome::Forwarded;
+}
+
+void adopt_launch_token() {
+  const auto activation = usable_token(environment(kActivationTokenVariable));
+  if (activation && !usable_token(environment(kStartupIdVariable)))
+    g_setenv(kStartupIdVariable, activation->c_str(), TRUE);
+  g_unsetenv(kActivationTokenVariable);
 }
 
 }  // namespace zelvo::shell::gtk

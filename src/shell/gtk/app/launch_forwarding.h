@@ -62,4 +62,13 @@ enum class LaunchOutcome {
 // session bus, and waits for its answer.
 LaunchOutcome forward_to_running_copy(std::string_view application_id, int argc, char** argv);
 
+// The token for a launch that starts here, where GTK reads it. GTK 3 takes a
+// launcher's token only from DESKTOP_STARTUP_ID, the name GLib 2.74 gives it;
+// launchers of newer GLib, and Plasma's, hand it over as XDG_ACTIVATION_TOKEN
+// only, and the first window would then open without it (Plasma lets it
+// demand attention instead of coming forward). Moves it to the name GTK
+// reads, and out of the environment that the programs the application starts
+// inherit, as GTK does with its own. Call while the process has one thread.
+void adopt_launch_token();
+
 }  // namespace zelvo::shell::gtk

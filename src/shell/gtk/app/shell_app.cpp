@@ -14,6 +14,7 @@
 #include "shell/gtk/desktop/tray.h"
 #include "shell/gtk/desktop/tray_host_watch.h"
 #include "shell/gtk/glib/gdk_handles.h"
+#include "shell/gtk/window/display_session.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell/gtk/window/window_state_store.h"
 #include "shell/desktop/launch_arguments.h"
@@ -65,7 +66,7 @@ ShellApp::ShellApp(AppParts parts)
   if (!notifications_) notifications_ = std::make_unique<UnregisteredNotifications>();
   notifications_ = std::make_unique<QuitAwareNotifications>(std::move(notifications_), quitting_);
   if (!url_opener_) url_opener_ = std::make_unique<UnregisteredUrlOpener>();
-  file_manager_ = std::make_shared<FileManager>(parts.session_bus.get(), *url_opener_);
+  file_manager_ = std::make_shared<FileManager>(parts.session_bus.get(), *url_opener_, *notifications_);
   session_bus_ = std::move(parts.session_bus);
   tray_host_ = std::make_unique<TrayHostWatch>(session_bus_.get(), [this](bool host_present) {
     // A window hidden to the tray must not stay out of reach once the tray
@@ -207,6 +208,12 @@ void ShellApp::on_startup(GApplication* application, gpointer self) {
   g_application_hold(application);
   app->held_ = true;
   if (app->default_icon_) gtk_window_set_default_icon(app->default_icon_.get());
+  // A Wayland compositor knows a window's application by the surface's app
+  // id, which GTK takes from the program name: the desktop entry's id, as
+  // the application's own id is, lets the task manager find the entry, its
+  // name and icon. (On X11 the window class stays the executable's name, the
+  // entry's StartupWMClass.)
+  if (is_wayland(gdk_display_get_default())) g_set_prgname(g_application_get_application_id(application));
   // Downloads in progress are kept in the application's private cache
   // folder until they are complete.
   app->downloads_ = std::make_unique<DownloadTracker>(

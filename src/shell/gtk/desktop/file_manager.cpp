@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/gtk/desktop/user_launch.h"
 #include "shell/gtk/glib/file_uri.h"
 
 namespace zelvo::shell::gtk {
@@ -13,12 +14,14 @@ namespace {
 constexpr const char* kBusName = "org.freedesktop.FileManager1";
 constexpr const char* kObjectPath = "/org/freedesktop/FileManager1";
 constexpr const char* kInterface = "org.freedesktop.FileManager1";
+constexpr const char* kFolderType = "inode/directory";
 
 }  // namespace
 
 struct FileManager::Shared {
   GObjectPtr<GDBusConnection> bus;
-  UrlOpener* opener = nullptr;  // null once the FileManager is gone
+  UrlOpener* opener = nullptr;                  // null once the FileManager is gone
+  NotificationService* notifications = nullptr;  // likewise
 };
 
 namespace {
@@ -28,11 +31,21 @@ struct PendingShow {
   std::filesystem::path folder;
 };
 
-void open_folder(const FileManager::Shared& shared, const std::filesystem::path& folder) {
-  if (!shared.opener) return;
+void say_not_shown(const FileManager::Shared& shared, const std::filesystem::path& folder) {
+  if (!shared.notifications) return;
+  shared.notifications->show(Notification{kFolderNotShownTitle, folder_not_shown_body(folder), {}},
+                             [](const Status&) {});
+}
+
+void open_folder(const std::shared_ptr<FileManager::Shared>& shared, const std::filesystem::path& folder) {
+  if (!shared->opener) return;
   const std::string uri = file_uri(folder);
-  // Nothing else is left to try; the user sees that nothing opened.
-  if (!uri.empty()) shared.opener->open(uri, "", nullptr);
+  if (uri.empty()) return say_not_shown(*shared, folder);
+  // The opener starts the folder's handler with the user's launch context.
+  shared->opener->open(uri, "", [weak = std::weak_ptr(shared), folder](const Status& opened) {
+    auto alive = weak.lock();
+    if (!opened && alive) say_not_shown(*alive, folder);
+  });
 }
 
 void on_show_items_reply(GObject* source, GAsyncResult* result, gpointer data) {
@@ -46,26 +59,45 @@ void on_show_items_reply(GObject* source, GAsyncResult* result, gpointer data) {
   open_folder(*pending->shared, pending->folder);
 }
 
+// The program that the startup id announces: the desktop's folder handler,
+// or, without one, a description of whichever file manager answers.
+GObjectPtr<GAppInfo> folder_handler() {
+  GObjectPtr<GAppInfo> handler(g_app_info_get_default_for_type(kFolderType, FALSE));
+  if (!handler)
+    handler = GObjectPtr<GAppInfo>(g_app_info_create_from_commandline(
+        "xdg-open", "Gerenciador de arquivos", G_APP_INFO_CREATE_SUPPORTS_STARTUP_NOTIFICATION, nullptr));
+  return handler;
+}
+
 }  // namespace
 
-FileManager::FileManager(GDBusConnection* session_bus, UrlOpener& opener)
-    : shared_(std::make_shared<Shared>(Shared{GObjectPtr<GDBusConnection>::ref(session_bus), &opener})) {}
+std::string folder_not_shown_body(const std::filesystem::path& folder) {
+  return "Nenhum gerenciador de arquivos abriu a pasta “" + folder.filename().string() + "”.";
+}
 
-FileManager::~FileManager() { shared_->opener = nullptr; }
+FileManager::FileManager(GDBusConnection* session_bus, UrlOpener& opener, NotificationService& notifications)
+    : shared_(std::make_shared<Shared>(
+          Shared{GObjectPtr<GDBusConnection>::ref(session_bus), &opener, &notifications})) {}
+
+FileManager::~FileManager() {
+  shared_->opener = nullptr;
+  shared_->notifications = nullptr;
+}
 
 void FileManager::show_item(const std::filesystem::path& file) {
   const std::filesystem::path folder = file.parent_path();
   const std::string uri = file_uri(file);
   if (!shared_->bus || uri.empty()) {
-    open_folder(*shared_, folder);
+    open_folder(shared_, folder);
     return;
   }
   GVariantBuilder uris;
   g_variant_builder_init(&uris, G_VARIANT_TYPE("as"));
   g_variant_builder_add(&uris, "s", uri.c_str());
-  // The startup id is empty: the call does not come from a launcher with a
-  // startup notification of its own.
-  GVariant* parameters = g_variant_new("(ass)", &uris, "");
+  // The token of the click that asked for it, which lets a running file
+  // manager come forward.
+  const std::string startup_id = user_activation_token(folder_handler().get());
+  GVariant* parameters = g_variant_new("(ass)", &uris, startup_id.c_str());
   g_dbus_connection_call(shared_->bus.get(), kBusName, kObjectPath, kInterface, "ShowItems", parameters, G_VARIANT_TYPE_UNIT,
                          G_DBUS_CALL_FLAGS_NONE, static_cast<int>(kReplyTimeout.count()), nullptr,
                          on_show_items_reply, new PendingShow{shared_, folder});

@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "shell/gtk/desktop/user_launch.h"
 #include "shell/gtk/glib/handle.h"
 
 namespace zelvo::shell::gtk {
@@ -44,9 +45,12 @@ void GioUrlOpener::open(std::string url, std::string_view source, std::function<
   if (!limiter_.admit(source, PerWindowRateLimit::Clock::now()))
     return answer(make_error(std::string(kLaunchRefusedMessage)));
   // The lookup of the handler and the start of its process happen in GIO's
-  // own time; the answer comes back to the main loop.
+  // own time; the answer comes back to the main loop. The handler gets the
+  // token of the user's latest action, so that a running browser or viewer
+  // comes forward with the page instead of only saying that it is ready.
   auto* pending = new PendingLaunch{alive_, std::move(done)};
-  g_app_info_launch_default_for_uri_async(url.c_str(), nullptr, nullptr, &on_launched, pending);
+  GObjectPtr<GAppLaunchContext> context = user_launch_context();
+  g_app_info_launch_default_for_uri_async(url.c_str(), context.get(), nullptr, &on_launched, pending);
 }
 
 }  // namespace zelvo::shell::gtk

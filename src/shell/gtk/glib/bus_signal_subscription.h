@@ -3,8 +3,9 @@
 // A subscription to D-Bus signals that ends with its owner. `sender`,
 // `interface`, `member`, `path` and `arg0` narrow what is delivered (null:
 // any); the bus daemon and GDBus both match them, so a signal whose first
-// argument is not the string `arg0` (or that has no body at all) never
-// reaches the callback. The callback gets the signal's parameters exactly as
+// argument is not the string `arg0` (or, with `arg0_namespace`, a bus name
+// or interface name in that namespace: "org.kde" takes "org.kde.X") or that
+// has no body at all never reaches the callback. The callback gets the signal's parameters exactly as
 // the peer sent them: check their type before reading them. Main thread.
 
 #include <gio/gio.h>
@@ -22,6 +23,7 @@ struct BusSignalMatch {
   const char* member = nullptr;
   const char* path = nullptr;
   const char* arg0 = nullptr;
+  bool arg0_namespace = false;
 };
 
 class BusSignalSubscription {
@@ -33,8 +35,10 @@ class BusSignalSubscription {
   BusSignalSubscription(GDBusConnection* bus, const BusSignalMatch& match, Callback callback)
       : bus_(GObjectPtr<GDBusConnection>::ref(bus)) {
     if (!bus_) return;
+    const GDBusSignalFlags flags =
+        match.arg0_namespace ? G_DBUS_SIGNAL_FLAGS_MATCH_ARG0_NAMESPACE : G_DBUS_SIGNAL_FLAGS_NONE;
     id_ = g_dbus_connection_signal_subscribe(bus, match.sender, match.interface, match.member, match.path,
-                                             match.arg0, G_DBUS_SIGNAL_FLAGS_NONE, &BusSignalSubscription::deliver,
+                                             match.arg0, flags, &BusSignalSubscription::deliver,
                                              new Callback(std::move(callback)), &BusSignalSubscription::free_callback);
   }
   ~BusSignalSubscription() { reset(); }

@@ -1,5 +1,6 @@
 #include "shell/gtk/glib/bus_value_watch.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace zelvo::shell::gtk {
@@ -58,6 +59,7 @@ BusValueWatch::BusValueWatch(GDBusConnection* bus, BusValueSource source, const 
       [this] {
         present_ = false;
         if (call_) g_cancellable_cancel(call_.get());
+        spacing_.cancel();
         reading_ = false;
         read_again_ = false;
         deliver(nullptr);
@@ -72,15 +74,30 @@ void BusValueWatch::read() {
   // A peer that knows none of the methods is not asked again until it
   // leaves and comes back.
   if (!present_ || method_ >= source_.methods.size()) return;
-  if (reading_) {
+  if (reading_ || spacing_.pending()) {
     read_again_ = true;
+    return;
+  }
+  const auto next = last_start_ + kReadSpacing;
+  if (std::chrono::steady_clock::now() < next) {
+    read_again_ = true;
+    read_later();
     return;
   }
   start_call();
 }
 
+void BusValueWatch::read_later() {
+  const auto wait = std::chrono::ceil<std::chrono::milliseconds>(last_start_ + kReadSpacing -
+                                                                 std::chrono::steady_clock::now());
+  spacing_.start(std::max(wait, std::chrono::milliseconds(0)), [this] {
+    if (std::exchange(read_again_, false)) read();
+  });
+}
+
 void BusValueWatch::start_call() {
   reading_ = true;
+  last_start_ = std::chrono::steady_clock::now();
   call_ = GObjectPtr<GCancellable>(g_cancellable_new());
   g_dbus_connection_call(bus_.get(), source_.name.c_str(), source_.path.c_str(), source_.interface.c_str(),
                          source_.methods[method_].c_str(), parameters_.get(), nullptr,
@@ -104,7 +121,7 @@ void BusValueWatch::on_reply(GObject* bus, GAsyncResult* result, gpointer self) 
     watch->read_again_ = false;
   }
   VariantPtr value = reply ? single_value(reply.get()) : VariantPtr();
-  if (std::exchange(watch->read_again_, false)) watch->read();
+  if (watch->read_again_) watch->read_later();
   watch->deliver(value.get());
 }
 

@@ -8,9 +8,11 @@
 // When the peer answers that it does not know the method, the next method of
 // the list is tried; when it knows none of them, the watch waits for the
 // next change signal or the next owner instead of asking again. At most one
-// read is on its way at a time: change signals that come meanwhile are
-// folded into one more read after it, so a peer that floods signals gets
-// one call per answer it gives, never more.
+// read is on its way at a time, and reads start at least kReadSpacing apart:
+// change signals that come meanwhile are folded into one more read after
+// that, so a peer that floods signals (or comes and goes on the bus) is
+// asked a few times a second at most. A read that fails is not repeated
+// until the next change.
 //
 // The watcher reports the reply's single value, unwrapped from the (at most
 // two) variants around it, or null when there is none: no owner, an error,
@@ -19,6 +21,7 @@
 
 #include <gio/gio.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,6 +29,7 @@
 #include "shell/gtk/glib/bus_name_watch.h"
 #include "shell/gtk/glib/bus_signal_subscription.h"
 #include "shell/gtk/glib/handle.h"
+#include "shell/gtk/glib/source.h"
 
 namespace zelvo::shell::gtk {
 
@@ -52,6 +56,9 @@ class BusValueWatch {
  public:
   using Callback = std::function<void(GVariant* value)>;
 
+  // The least time between the starts of two reads.
+  static constexpr std::chrono::milliseconds kReadSpacing{250};
+
   // A null bus watches nothing and never calls back.
   BusValueWatch(GDBusConnection* bus, BusValueSource source, const std::vector<BusChangeSignal>& changes,
                 Callback on_value);
@@ -65,6 +72,7 @@ class BusValueWatch {
  private:
   void read();
   void start_call();
+  void read_later();
   void deliver(GVariant* value);
   static void on_reply(GObject* bus, GAsyncResult* result, gpointer self);
 
@@ -76,6 +84,8 @@ class BusValueWatch {
   bool reading_ = false;
   bool read_again_ = false;
   std::size_t method_ = 0;
+  std::chrono::steady_clock::time_point last_start_{};
+  OneShotTimer spacing_;
   GObjectPtr<GCancellable> call_;
   std::vector<BusSignalSubscription> subscriptions_;
   BusNameWatch name_watch_;

@@ -7,10 +7,16 @@
 #include <tuple>
 #include <utility>
 
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
+
 #include "shell/gtk/glib/gdk_handles.h"
 #include "shell/gtk/window/display_session.h"
 #include "shell/gtk/window/resize_bands.h"
 #include "shell/gtk/window/window_buttons.h"
+#include "shell/gtk/window/window_state_store.h"
+#include "shell/window/first_window_size.h"
 
 namespace zelvo::shell::gtk {
 
@@ -21,6 +27,18 @@ int to_logical(double physical, int scale) { return static_cast<int>(std::lround
 // The answer where the session keeps window positions to itself (Wayland).
 Error unknown_position() { return make_error("the desktop session does not let applications place windows"); }
 
+// The work area of the monitor a new window is likely to open on: the
+// primary one where the session names one, else the first. Empty when the
+// display has no monitor.
+LogicalSize new_window_work_area(GdkDisplay* display) {
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor && gdk_display_get_n_monitors(display) > 0) monitor = gdk_display_get_monitor(display, 0);
+  if (!monitor) return {};
+  GdkRectangle area{};
+  gdk_monitor_get_workarea(monitor, &area);
+  return {double(area.width), double(area.height)};
+}
+
 }  // namespace
 
 NativeWindow::NativeWindow(Events& events, const WindowDescription& description, GtkWidget* view,
@@ -30,12 +48,13 @@ NativeWindow::NativeWindow(Events& events, const WindowDescription& description,
   gtk_window_set_title(window_, description.title.c_str());
   gtk_window_set_role(window_, description.label.c_str());
   // Without a size of its own the window would take the web view's natural
-  // size, a few pixels.
-  if (description.inner_size)
-    gtk_window_set_default_size(window_, static_cast<int>(std::lround(description.inner_size->width)),
-                                static_cast<int>(std::lround(description.inner_size->height)));
-  else
-    gtk_window_set_default_size(window_, kDefaultInnerWidth, kDefaultInnerHeight);
+  // size, a few pixels. A remembered size, applied before the first show,
+  // takes the place of this one.
+  const LogicalSize wanted = description.inner_size.value_or(LogicalSize{kDefaultInnerWidth, kDefaultInnerHeight});
+  const LogicalSize first = first_window_size(wanted, description.min_inner_size,
+                                              new_window_work_area(gtk_widget_get_display(GTK_WIDGET(window_))));
+  gtk_window_set_default_size(window_, static_cast<int>(std::lround(first.width)),
+                              static_cast<int>(std::lround(first.height)));
   if (description.min_inner_size) {
     GdkGeometry geometry{};
     geometry.min_width = static_cast<int>(std::lround(description.min_inner_size->width));
@@ -76,11 +95,14 @@ NativeWindow::NativeWindow(Events& events, const WindowDescription& description,
   connect("configure-event", G_CALLBACK(&NativeWindow::on_configure));
   connect("focus-in-event", G_CALLBACK(&NativeWindow::on_focus_in));
   connect("focus-out-event", G_CALLBACK(&NativeWindow::on_focus_out));
+  // After GTK's own handler, which has the compositor's surface made.
+  connections_.emplace_back(window_, "map", G_CALLBACK(&NativeWindow::on_map), this, G_CONNECT_AFTER);
 }
 
 NativeWindow::~NativeWindow() {
   // No events from a window whose owner is going away.
   close_source_.reset();
+  cancel_iconify_when_drawn();
   connections_.clear();
   resize_bands_.reset();
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
@@ -168,21 +190,79 @@ void NativeWindow::show() {
   // position, which the window manager keeps instead of centring.
   if (kept_position_) gtk_window_move(window_, kept_position_->first, kept_position_->second);
   gtk_widget_show(GTK_WIDGET(window_));
+  if (iconify_when_drawn_ && !first_draw_.connected())
+    first_draw_ = SignalConnection(window_, "draw", G_CALLBACK(&NativeWindow::on_first_draw), this, G_CONNECT_AFTER);
 }
 
 void NativeWindow::hide() {
   remember_position();
+  remember_size_for_show();
   gtk_widget_hide(GTK_WIDGET(window_));
 }
 
-void NativeWindow::focus() { gtk_window_present(window_); }
+void NativeWindow::remember_size_for_show() {
+  if (!gtk_widget_get_visible(GTK_WIDGET(window_)) || !is_wayland(GTK_WIDGET(window_))) return;
+  // Shown again, a window on Wayland is a new surface, and GTK gives it the
+  // size GDK saved from the compositor's configure before the last one: a
+  // resize that came in one configure (from the keyboard, a script, the
+  // compositor's own placement) would be undone. The size on screen now is
+  // asked for again at the first configure after the show (on_configure).
+  // A maximized or full-screen window comes back so by itself.
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+  constexpr auto kFixedSize = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN | GDK_WINDOW_STATE_TILED;
+  if (!surface || (gdk_window_get_state(surface) & kFixedSize)) return;
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window_, &width, &height);
+  if (width > 0 && height > 0) size_on_show_ = std::make_pair(width, height);
+}
 
-void NativeWindow::unminimize() { gtk_window_deiconify(window_); }
+void NativeWindow::focus() {
+  cancel_iconify_when_drawn();
+  gtk_window_present(window_);
+}
 
-void NativeWindow::minimize() { gtk_window_iconify(window_); }
+void NativeWindow::unminimize() {
+  cancel_iconify_when_drawn();
+  gtk_window_deiconify(window_);
+}
+
+void NativeWindow::minimize() {
+  gtk_window_iconify(window_);
+  // GTK asks a Wayland compositor to minimize a window that is being shown
+  // before the surface has its first frame, and the compositor, which has no
+  // window for it yet, drops the request: the window would come up on
+  // screen and take the focus. It is asked again once the window has drawn.
+  if (is_wayland(GTK_WIDGET(window_)) && !gtk_widget_get_mapped(GTK_WIDGET(window_))) iconify_when_drawn_ = true;
+}
+
+void NativeWindow::cancel_iconify_when_drawn() {
+  iconify_when_drawn_ = false;
+  first_draw_.disconnect();
+  iconify_source_.reset();
+}
+
+gboolean NativeWindow::on_first_draw(GtkWidget*, cairo_t*, gpointer self) {
+  auto* native = static_cast<NativeWindow*>(self);
+  native->first_draw_.disconnect();
+  // The frame is sent to the compositor after the drawing, before idle
+  // callbacks run.
+  native->iconify_source_.reset(g_idle_add(&NativeWindow::on_drawn, self));
+  return FALSE;
+}
+
+gboolean NativeWindow::on_drawn(gpointer self) {
+  auto* native = static_cast<NativeWindow*>(self);
+  native->iconify_source_.forget();
+  const bool iconify = std::exchange(native->iconify_when_drawn_, false);
+  if (iconify && native->window_ && gtk_widget_get_visible(GTK_WIDGET(native->window_)))
+    gtk_window_iconify(native->window_);
+  return G_SOURCE_REMOVE;
+}
 
 void NativeWindow::maximize() {
   size_on_show_.reset();
+  note_maximize_asked(window_);
   gtk_window_maximize(window_);
 }
 
@@ -230,6 +310,7 @@ void NativeWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* native = static_cast<NativeWindow*>(self);
   native->window_ = nullptr;
   native->close_source_.reset();
+  native->cancel_iconify_when_drawn();
   // The owner may go away in this call, and this object with it.
   native->events_.native_destroyed();
 }
@@ -261,6 +342,21 @@ gboolean NativeWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer sel
   if (resized) native->events_.native_event(WindowResized{});
   if (moved) native->events_.native_event(WindowMoved{});
   return FALSE;
+}
+
+void NativeWindow::on_map(GtkWidget* widget, gpointer) {
+#ifdef GDK_WINDOWING_WAYLAND
+  // A window without the system's frame draws its own title bar. GTK tells
+  // the compositor so only for windows with its own header bar, and asks an
+  // undecorated one for the compositor's decorations: KWin would then put a
+  // title bar of its own above ours. Told again at every map, since each map
+  // on Wayland is a new surface for the compositor.
+  GdkWindow* surface = gtk_widget_get_window(widget);
+  if (surface && GDK_IS_WAYLAND_WINDOW(surface) && !gtk_window_get_decorated(GTK_WINDOW(widget)))
+    gdk_wayland_window_announce_csd(surface);
+#else
+  (void)widget;
+#endif
 }
 
 gboolean NativeWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {

@@ -87,11 +87,16 @@ class NativeWindow {
 
  private:
   void remember_position();
+  void remember_size_for_show();
+  void cancel_iconify_when_drawn();
 
   static gboolean on_close_requested(gpointer self);
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
   static void on_destroy(GtkWidget*, gpointer self);
   static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, gpointer self);
+  static void on_map(GtkWidget* widget, gpointer self);
+  static gboolean on_first_draw(GtkWidget*, cairo_t*, gpointer self);
+  static gboolean on_drawn(gpointer self);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
 
@@ -107,9 +112,15 @@ class NativeWindow {
   std::optional<std::pair<int, int>> kept_position_;
   std::optional<std::pair<int, int>> last_position_;
   std::optional<std::pair<int, int>> last_size_;
-  // A size asked for while hidden on Wayland, applied again at the first
-  // configure after the window is shown (see set_inner_size).
+  // A size asked for while hidden on Wayland, or the size the window had
+  // when it was hidden there, applied again at the first configure after the
+  // window is shown (see set_inner_size, remember_size_for_show).
   std::optional<std::pair<int, int>> size_on_show_;
+  // Minimized while hidden on Wayland: minimized again once it has drawn its
+  // first frame (see minimize).
+  bool iconify_when_drawn_ = false;
+  SignalConnection first_draw_;
+  SourceId iconify_source_;
 };
 
 }  // namespace zelvo::shell::gtk

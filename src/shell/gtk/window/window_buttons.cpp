@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/gtk/window/window_full_screen.h"
+#include "shell/gtk/window/window_state_store.h"
 #include "shell/gtk/window/screen_css.h"
 #include "shell/gtk/glib/handle.h"
 
@@ -50,8 +51,10 @@ void on_zoom_clicked(GtkButton*, gpointer window) {
     gtk_window_unfullscreen(GTK_WINDOW(window));
   else if (gtk_window_is_maximized(GTK_WINDOW(window)))
     gtk_window_unmaximize(GTK_WINDOW(window));
-  else
+  else {
+    note_maximize_asked(GTK_WINDOW(window));
     gtk_window_maximize(GTK_WINDOW(window));
+  }
 }
 
 void on_state_flags_changed(GtkWidget*, GtkStateFlags, gpointer overlay) {

@@ -4,6 +4,7 @@
 
 #include "shell/gtk/window/native_window.h"
 #include "shell/gtk/window/window_full_screen.h"
+#include "shell/gtk/window/window_state_store.h"
 
 namespace zelvo::shell::gtk {
 
@@ -64,8 +65,10 @@ void WindowDrag::toggle_maximize() {
     gtk_window_unfullscreen(window);
   else if (gtk_window_is_maximized(window))
     gtk_window_unmaximize(window);
-  else
+  else {
+    note_maximize_asked(window);
     gtk_window_maximize(window);
+  }
 }
 
 gboolean WindowDrag::on_button_press(GtkWidget*, GdkEventButton* event, gpointer self) {

@@ -1,6 +1,7 @@
 #include "shell/gtk/window/window_state_store.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <optional>
 #include <utility>
@@ -35,11 +36,22 @@ struct WindowStateStore::Tracked {
   std::string label;
   bool full_screen = false;
   bool chosen_full_screen = false;  // the user's choice, not a page element's
+  // Maximized by the desktop as it put the window on screen (GNOME maximizes
+  // a window that maps larger than most of the work area), not by the user:
+  // not remembered, until the window leaves that state.
+  bool maximized_by_desktop = false;
+  // While the desktop puts the window on screen, a maximize that nobody
+  // asked for is its placement (see on_map).
+  bool placing = false;
+  bool first_frame_drawn = false;
+  OneShotTimer placing_end;
   // The normal geometry seen in the last configure event, waiting to settle.
   std::optional<WindowState> pending;
   OneShotTimer capture;
   SignalConnection configure;
   SignalConnection state_change;
+  SignalConnection map;
+  SignalConnection draw;
   SignalConnection destroy;
 };
 
@@ -61,15 +73,28 @@ std::vector<DisplayArea> present_displays(GtkWindow* window) {
 
 int whole(double value) { return static_cast<int>(std::lround(value)); }
 
+GQuark maximize_asked_quark() { return g_quark_from_static_string("zelvo-maximize-asked"); }
+
+// Whether the application asked for the window's latest maximize; forgets
+// the request.
+bool take_maximize_asked(GtkWindow* window) {
+  return g_object_steal_qdata(G_OBJECT(window), maximize_asked_quark()) != nullptr;
+}
+
 // How long the geometry must stay put before it is taken. Window managers
 // send the configure event of a maximize before or after the state change,
 // as they like; waiting a little lets the state change arrive first, so the
 // maximized geometry is never taken for the normal one.
 constexpr std::chrono::milliseconds kSettle{250};
 
+// On Wayland, how long after the window's first frame a maximize that nobody
+// asked for counts as the compositor's placement: the compositor shows the
+// window when that frame comes, and decides at once.
+constexpr std::chrono::milliseconds kPlacementTime{1000};
+
 // Takes the flags: maximized, full-screen, decorations.
 void capture_flags(const Tracked& tracked, WindowState& state) {
-  state.maximized = gtk_window_is_maximized(tracked.window);
+  state.maximized = gtk_window_is_maximized(tracked.window) && !tracked.maximized_by_desktop;
   state.full_screen = tracked.chosen_full_screen;
   state.decorated = gtk_window_get_decorated(tracked.window);
 }
@@ -124,7 +149,7 @@ void capture_when_settled(Tracked& tracked) {
   if (!readable(tracked)) return;
   WindowState seen = tracked.store.remembered(tracked.label).value_or(WindowState{});
   capture_flags(tracked, seen);
-  if (seen.maximized || seen.full_screen) return;
+  if (gtk_window_is_maximized(tracked.window) || seen.full_screen) return;
   capture_geometry(tracked, seen);
   tracked.pending = seen;
   tracked.capture.start(kSettle, [&tracked] {
@@ -143,6 +168,10 @@ void remember_all(Tracked& tracked, WindowStates& states) {
 }
 
 }  // namespace
+
+void note_maximize_asked(GtkWindow* window) {
+  g_object_set_qdata(G_OBJECT(window), maximize_asked_quark(), GINT_TO_POINTER(1));
+}
 
 WindowStateStore::WindowStateStore(std::filesystem::path file, std::function<bool(std::string_view)> filter)
     : file_(std::move(file)), filter_(std::move(filter)) {}
@@ -174,7 +203,10 @@ void WindowStateStore::apply(GtkWindow* window, const std::string& label) {
   // created with.
   gtk_window_resize(window, std::max(1, whole(placement.size.width)), std::max(1, whole(placement.size.height)));
   if (placement.position) gtk_window_move(window, whole(placement.position->x), whole(placement.position->y));
-  if (state.maximized) gtk_window_maximize(window);
+  if (state.maximized) {
+    note_maximize_asked(window);
+    gtk_window_maximize(window);
+  }
   if (state.full_screen) gtk_window_fullscreen(window);
 }
 
@@ -188,11 +220,20 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
     capture_when_settled(*static_cast<Tracked*>(data));
     return FALSE;  // others still see the event
   };
-  auto on_state_change = +[](GtkWidget*, GdkEventWindowState* event, gpointer data) -> gboolean {
+  auto on_state_change = +[](GtkWidget* widget, GdkEventWindowState* event, gpointer data) -> gboolean {
     auto* self = static_cast<Tracked*>(data);
     constexpr auto kFixedSize = GDK_WINDOW_STATE_MAXIMIZED | GDK_WINDOW_STATE_FULLSCREEN;
     // GTK 3 has no getter for full-screen, so the last state event tells.
     self->full_screen = (event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+    const bool maximized = (event->new_window_state & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+    if (!maximized) {
+      self->maximized_by_desktop = false;
+    } else if (event->changed_mask & GDK_WINDOW_STATE_MAXIMIZED) {
+      // Maximized as it came on screen, and not because the application
+      // asked for it: the desktop's placement.
+      const bool asked = take_maximize_asked(GTK_WINDOW(widget));
+      self->maximized_by_desktop = !asked && self->placing;
+    }
     if (event->new_window_state & kFixedSize) {
       // A geometry still waiting to settle belongs to the change just made.
       self->drop_pending();
@@ -206,6 +247,24 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
     self->store.state_changed();
     return FALSE;
   };
+  // The desktop's placement, on Wayland: the compositor shows the window
+  // with its first frame and sends what it chose for it right after, before
+  // a user could act on the window. (On X11 a window manager's maximize
+  // cannot be told from the user's by its time, and GNOME's placement there
+  // happens only at a window's first start; it is remembered as it comes.)
+  auto on_map = +[](GtkWidget* widget, gpointer data) {
+    auto* self = static_cast<Tracked*>(data);
+    self->placing = is_wayland(widget);
+    self->first_frame_drawn = false;
+  };
+  auto on_draw = +[](GtkWidget*, cairo_t*, gpointer data) -> gboolean {
+    auto* self = static_cast<Tracked*>(data);
+    if (self->placing && !self->first_frame_drawn) {
+      self->first_frame_drawn = true;
+      self->placing_end.start(kPlacementTime, [self] { self->placing = false; });
+    }
+    return FALSE;
+  };
   auto on_destroy = +[](GtkWidget*, gpointer data) {
     auto* self = static_cast<Tracked*>(data);
     remember_all(*self, self->store.states_);
@@ -214,6 +273,8 @@ void WindowStateStore::track(GtkWindow* window, const std::string& label) {
   // After GTK's own handler, which is what updates gtk_window_is_maximized().
   tracked->state_change =
       SignalConnection(window, "window-state-event", G_CALLBACK(on_state_change), tracked.get(), G_CONNECT_AFTER);
+  tracked->map = SignalConnection(window, "map", G_CALLBACK(on_map), tracked.get());
+  tracked->draw = SignalConnection(window, "draw", G_CALLBACK(on_draw), tracked.get(), G_CONNECT_AFTER);
   tracked->destroy = SignalConnection(window, "destroy", G_CALLBACK(on_destroy), tracked.get());
   tracked_.push_back(std::move(tracked));
 }

@@ -22,6 +22,13 @@
 
 namespace zelvo::shell::gtk {
 
+// The application itself asks for the window's next maximize (the user's
+// double click, a remembered or copied state). A maximize that comes while
+// the window is put on screen, unasked, is the desktop's placement (GNOME
+// maximizes a window that maps larger than most of the work area) and is not
+// remembered as the user's.
+void note_maximize_asked(GtkWindow* window);
+
 class WindowStateStore {
  public:
   // Only windows whose label passes `filter` are restored and remembered.
