@@ -25,10 +25,11 @@ QUESTION = "Reenviar o formulário?"
 
 
 def press(keys, window=None):
-    args = ["xdotool", "key", "--clearmodifiers"]
+    """Types `keys` into `window` (brought to the front first), or wherever
+    the focus is."""
     if window is not None:
-        args += ["--window", str(window.id)]
-    subprocess.run(args + [keys], check=True, timeout=20)
+        window.activate()
+    subprocess.run(["xdotool", "key", "--clearmodifiers", keys], check=True, timeout=20)
 
 
 def test_slow_answer_and_refused_port(binary):
@@ -43,7 +44,7 @@ def test_slow_answer_and_refused_port(binary):
         print(f"ok: a {SLOW_ANSWER_MS // 1000} s answer loaded ({loaded.time - asked.time:.1f} s), "
               "no error page", flush=True)
 
-    with ws.RecordingApp(binary, args=[nav.link(falhar="http://127.0.0.1:9/recusado")]) as app:
+    with ws.RecordingApp(binary, args=[nav.link(falhar="http://127.0.0.1:18409/recusado")]) as app:
         panel = app.wait_for_window("Zelvo")
         nav.report(app.started_at, "carregada")
         desktop.wait_until(lambda: nav.error_button(panel), 15, what="the error page for a refused port")
@@ -73,8 +74,7 @@ def test_reload_of_a_form_answer_asks(binary):
         time.sleep(1)
 
         since = time.monotonic()
-        panel.activate()
-        press("ctrl+r")
+        press("ctrl+r", panel)
         question = app.wait_for_window(QUESTION, timeout=15)
         press("Escape", question)
         desktop.wait_until(lambda: not app.windows(QUESTION), 10, what="the question to close")
@@ -84,8 +84,7 @@ def test_reload_of_a_form_answer_asks(binary):
         print("ok: Ctrl+R on a form's answer asked, and Cancelar sent nothing", flush=True)
 
         since = time.monotonic()
-        panel.activate()
-        press("ctrl+r")
+        press("ctrl+r", panel)
         question = app.wait_for_window(QUESTION, timeout=15)
         press("alt+r", question)
         desktop.wait_until(lambda: nav.requests_for("/panel/e2e/pedido", "panel", since, "POST"), 15,

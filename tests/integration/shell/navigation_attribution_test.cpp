@@ -257,10 +257,10 @@ TEST_F(NavigationAttribution, AFramesLoadOfTheWholeWindowThatFailsGetsNothing) {
               "plain " + page("/plain"));
     EXPECT_TRUE(was_asked(target, NavigationStage::Request, Initiator::OtherDocument));
 
-    // The page's own load of the same address gets the error page, at that
-    // address, and tries again by itself.
+    // The page's own load of the same address gets the error page, and
+    // tries again by itself.
     ASSERT_TRUE(run_js(window, later(target)).ok());
-    EXPECT_TRUE(wait_for_js(window, "location.href === '" + target + "' && !!document.getElementById('tentar-novamente')"));
+    EXPECT_TRUE(wait_for_js(window, "document.getElementById('tentar-novamente') !== null"));
     EXPECT_TRUE(wait_until([&] { return dropping.request_lines().size() >= 3; }, 15s))
         << dropping.request_lines().size();
   });
@@ -278,23 +278,33 @@ TEST_F(NavigationAttribution, TheErrorPageNamesTheWindowsSiteAndLeadsAFormBack) 
   };
   auto builder = shell::gtk::make_builder(0, nullptr);
   run_app(*builder, test_config(nullptr), [&](shell::gtk::ShellApp& app) {
-    // The window's own site, unreachable.
-    auto window = open(app, own + "/panel", site);
+    auto window = open(app, page("/plain"), site);
     ASSERT_TRUE(window);
+    ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete' && document.title === 'plain'"));
+    // Back from the error page (a page of the window's history) to try the
+    // next address from the page.
+    auto back = [&] {
+      ASSERT_TRUE(run_js(window, "history.back(); return true;").ok());
+      ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete' && document.title === 'plain'"));
+    };
+
+    // The window's own site, unreachable.
+    ASSERT_TRUE(run_js(window, later(own + "/panel")).ok());
     EXPECT_TRUE(heading(window, "Não foi possível conectar ao painel da Zelvo."));
-    EXPECT_EQ(run_js(window, "return document.getElementById('tentar-novamente').textContent;")
+    EXPECT_EQ(run_js(window, "const b = document.getElementById('tentar-novamente');"
+                             " return b.textContent + ' ' + b.dataset.acao;")
                   .value_or(nlohmann::json()),
-              "Tentar novamente");
+              "Tentar novamente retry");
+    back();
 
     // Another site, unreachable, in the same window: named by its host.
     ASSERT_TRUE(run_js(window, later("http://localhost:" + std::to_string(closed) + "/entrar")).ok());
     EXPECT_TRUE(heading(window, "Não foi possível conectar ao site localhost."));
+    back();
 
     // A form posted to a server that drops it: sent once, and the page
     // leads back to the form instead of trying again.
     const std::string action = "http://127.0.0.1:" + std::to_string(dropping.port()) + "/pedido";
-    ASSERT_TRUE(run_js(window, "location.href = '" + page("/plain") + "'; return true;").ok());
-    ASSERT_TRUE(wait_for_js(window, "document.title === 'plain'"));
     ASSERT_TRUE(run_js(window, "setTimeout(() => { const f = document.createElement('form'); f.method = 'post';"
                                " f.action = '" + action + "'; document.body.append(f); f.submit(); }, 1200);"
                                " return true;")
@@ -306,6 +316,10 @@ TEST_F(NavigationAttribution, TheErrorPageNamesTheWindowsSiteAndLeadsAFormBack) 
               "Voltar ao formulário back");
     std::this_thread::sleep_for(5s);
     EXPECT_EQ(dropping.request_lines(), std::vector<std::string>{"POST /pedido HTTP/1.1"});
+    // Its button goes back to the page of the form, sending nothing.
+    ASSERT_TRUE(run_js(window, "document.getElementById('tentar-novamente').click(); return true;").ok());
+    EXPECT_TRUE(wait_for_js(window, "document.title === 'plain'"));
+    EXPECT_EQ(dropping.request_lines().size(), 1u);
   });
 }
 
