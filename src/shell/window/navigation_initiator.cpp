@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include <nlohmann/json.hpp>
+
 #include "url/url.h"
 
 namespace zelvo::shell {
@@ -12,6 +14,19 @@ namespace zelvo::shell {
 bool is_fetch_scheme(std::string_view scheme) {
   constexpr std::array<std::string_view, 6> kFetchSchemes = {"about", "blob", "data", "file", "http", "https"};
   return std::find(kFetchSchemes.begin(), kFetchSchemes.end(), scheme) != kFetchSchemes.end();
+}
+
+std::optional<NavigationReport> read_navigation_report(std::string_view message) {
+  if (message.size() > kLongestNavigationReport) return std::nullopt;
+  const auto report = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
+  if (!report.is_object()) return std::nullopt;
+  const auto top = report.find("top");
+  const auto popup = report.find("popup");
+  const auto url = report.find("url");
+  if (top == report.end() || !top->is_boolean() || !top->get<bool>()) return std::nullopt;
+  if (popup == report.end() || !popup->is_boolean() || popup->get<bool>()) return std::nullopt;
+  if (url == report.end() || !url->is_string()) return std::nullopt;
+  return NavigationReport{url->get<std::string>()};
 }
 
 std::string NavigationAttribution::key_of(std::string_view url) {

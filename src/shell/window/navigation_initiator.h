@@ -50,6 +50,15 @@ struct NavigationReport {
   std::string url;
 };
 
+// The longest report message read; a larger one is dropped.
+inline constexpr std::size_t kLongestNavigationReport = 4 * 1024 * 1024;
+
+// Reads a report message of the page's script (navigation_reports.js): a
+// JSON object with "top": true, "popup": false and the address in "url". A
+// report from a popup's page (which runs its opener's scripts), from a
+// frame, or in any other shape is none.
+std::optional<NavigationReport> read_navigation_report(std::string_view message);
+
 // How the engine's question about a navigation came about.
 enum class NavigationSource : uint8_t {
   Shell,     // the shell's own load of an address: the first page, a navigate call, a retry

@@ -276,6 +276,37 @@ TEST(DownloadInitiator, TrustsOnlyWhatAPageCannotClaimForAnother) {
   }
 }
 
+TEST(NavigationReports, AreReadOnlyFromAWindowsOwnTopLevelDocument) {
+  struct Case {
+    std::string message;
+    std::optional<std::string> url;
+  };
+  const std::string huge(shell::kLongestNavigationReport, 'a');
+  const Case cases[] = {
+      {R"({"top":true,"popup":false,"origin":"http://127.0.0.1:18431","url":"https://entrar.example/","userInitiated":false})",
+       "https://entrar.example/"},
+      {R"({"top":true,"popup":false,"url":""})", ""},
+      // A popup's page runs its opener's scripts: its reports are not the opener's.
+      {R"({"top":true,"popup":true,"url":"https://entrar.example/"})", std::nullopt},
+      {R"({"top":false,"popup":false,"url":"https://entrar.example/"})", std::nullopt},
+      // Anything but the script's own shape.
+      {R"({"top":"true","popup":false,"url":"https://entrar.example/"})", std::nullopt},
+      {R"({"top":true,"url":"https://entrar.example/"})", std::nullopt},
+      {R"({"top":true,"popup":false,"url":42})", std::nullopt},
+      {R"({"top":true,"popup":false})", std::nullopt},
+      {R"([true,false,"https://entrar.example/"])", std::nullopt},
+      {R"("https://entrar.example/")", std::nullopt},
+      {"{\"top\":true,\"popup\":false,\"url\":\"https://entrar.example/", std::nullopt},
+      {"", std::nullopt},
+      {R"({"top":true,"popup":false,"url":")" + huge + R"("})", std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto report = shell::read_navigation_report(c.message);
+    ASSERT_EQ(report.has_value(), c.url.has_value()) << c.message.substr(0, 120);
+    if (report) EXPECT_EQ(report->url, *c.url);
+  }
+}
+
 TEST(FetchSchemes, AreTheOnlyOnesAPageReports) {
   for (std::string_view scheme : {"about", "blob", "data", "file", "http", "https"})
     EXPECT_TRUE(shell::is_fetch_scheme(scheme)) << scheme;

@@ -5,8 +5,6 @@
 #include <string_view>
 #include <utility>
 
-#include <nlohmann/json.hpp>
-
 #include "shell/gtk/glib/handle.h"
 #include "shell/gtk/page/engine_features.h"
 #include "shell/gtk/page/popup_marker.h"
@@ -19,9 +17,6 @@ namespace {
 
 constexpr const char* kReportHandlerName = "zelvoNavigation";
 constexpr const char* kNavigationFeature = "NavigationAPI";
-// A report is a little JSON around one address; addresses the engine
-// navigates to are at most a couple of megabytes (a data: URL).
-constexpr std::size_t kLongestReport = 4 * 1024 * 1024;
 
 std::string report_script() {
   std::string source(scripts::navigation_reports_script);
@@ -59,17 +54,7 @@ void NavigationReports::on_message(WebKitUserContentManager*, WebKitJavascriptRe
   if (!value || !jsc_value_is_string(value)) return;
   GCharPtr text(jsc_value_to_string(value));
   if (!text) return;
-  const std::string_view message(text.get());
-  if (message.size() > kLongestReport) return;
-  const auto report = nlohmann::json::parse(message, nullptr, /*allow_exceptions=*/false);
-  if (!report.is_object()) return;
-  const auto top = report.find("top");
-  const auto popup = report.find("popup");
-  const auto url = report.find("url");
-  if (top == report.end() || !top->is_boolean() || !top->get<bool>()) return;
-  if (popup == report.end() || !popup->is_boolean() || popup->get<bool>()) return;
-  if (url == report.end() || !url->is_string()) return;
-  self->listener_(NavigationReport{url->get<std::string>()});
+  if (auto report = read_navigation_report(text.get())) self->listener_(*std::move(report));
 }
 
 void NavigationReports::count_foreign_frames(WebKitWebView* view,
