@@ -6,7 +6,15 @@ the panel page at /panel; the back-office origin (http://localhost:18432 by
 default) serves backoffice-site/. A third, foreign origin
 (http://127.0.0.2:18433 by default, another site than the panel's) serves
 hostile-site/: pages that attack the application from inside a panel page's
-frame, for the security tests.
+frame, for the security tests. A fourth (http://127.0.0.3:18434 by default,
+another site again) stands in for a sign-in service that the panel sends its
+window to: every answer carries "Referrer-Policy: no-referrer",
+
+  /entrar?volta=<url>     a sign-in page whose form its own script submits
+                          (POST /entrar) once the page has loaded
+  POST /entrar            a 303 to /passo?volta=<url>
+  /passo?volta=<url>      a 303 back to <url>, which must be a loopback http
+                          address
 Every origin also answers a few routes that the demo and the tests need:
 
   /download/<name>        a small text file sent as an attachment named <name>;
@@ -21,6 +29,9 @@ Every origin also answers a few routes that the demo and the tests need:
                           ?fail_after_ms=<n> keeps it open n ms first (at most
                           10 s; default 300)
   /redirect?to=<url>      a 302 answer that leads to <url>, whatever its scheme
+  /drop                   the connection is closed without any answer (GET or
+                          POST): a server that drops it
+  POST <any other path>   a small page that shows what the form sent
   /panel/...              files under panel-site/panel/, else the panel page
   /ready                  an empty answer; the panel page requests it once its
                           load event has fired, which marks "page ready"
@@ -29,7 +40,8 @@ Every origin also answers a few routes that the demo and the tests need:
   /shown                  an empty answer; the panel page requests it two
                           animation frames after it becomes visible again
   ?delay_ms=<n>           on any GET: the answer waits n milliseconds (at most
-                          10 s), so a test can see a window before its page
+                          60 s), so a test can see a window before its page or
+                          watch a slow server
 
 Each request can be written to a log file (one line per request: the
 CLOCK_MONOTONIC time in seconds, then the request line), so that tests can see
@@ -39,6 +51,7 @@ Only the standard library is used. Stop the server with SIGTERM or Ctrl-C.
 """
 
 import argparse
+import html
 import http.server
 import os
 import signal
@@ -78,6 +91,30 @@ SLOW_DOWNLOAD_PATTERN = b"Zelvo download de teste. "
 # Routes that only mark a moment in the request log.
 BEACONS = ("/ready", "/painted", "/shown")
 
+# The longest wait ?delay_ms= may ask for, in milliseconds.
+LONGEST_DELAY_MS = 60000
+
+# The sign-in stand-in's page: its form is submitted by its own script, as
+# single-sign-on pages do, once the page has loaded and a moment has passed.
+SIGN_IN_PAGE = """<!DOCTYPE html>
+<html lang="pt-BR">
+<head><meta charset="utf-8"><title>Entrar (serviço de acesso de teste)</title></head>
+<body>
+<p>Entrando na Zelvo…</p>
+<form id="entrar" method="post" action="/entrar">
+  <input type="hidden" name="volta" value="{volta}">
+  <input type="hidden" name="SAMLResponse" value="resposta-de-teste">
+</form>
+<script>
+  window.addEventListener("load", async () => {{
+    await new Promise((pronto) => setTimeout(pronto, 300));
+    document.getElementById("entrar").submit();
+  }});
+</script>
+</body>
+</html>
+"""
+
 
 class RequestLog:
     """Appends one line per request to a file; shared by the server's threads."""
@@ -101,6 +138,7 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     site_root = None
     home_page = None
     request_log = None
+    sign_in = False  # the sign-in stand-in's routes, with no Referer sent on
 
     protocol_version = "HTTP/1.1"
     extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
@@ -125,11 +163,17 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
     def end_headers(self):
         # The demo pages change while people work on them; never cache them.
         self.send_header("Cache-Control", "no-store")
+        if self.sign_in:
+            self.send_header("Referrer-Policy", "no-referrer")
         super().end_headers()
 
     def do_GET(self):
         self._delay_if_asked()
         path = urllib.parse.urlsplit(self.path).path
+        if path == "/drop":
+            return self._drop()
+        if self.sign_in:
+            return self._sign_in_get(path)
         if path in BEACONS:
             return self._send_empty()
         if path.startswith("/download/"):
@@ -145,6 +189,51 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         self._route_to_home_page(path)
         return super().do_GET()
 
+    def do_POST(self):
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/drop":
+            return self._drop()
+        length = min(int(self.headers.get("Content-Length", "0") or 0), 1 << 20)
+        body = self.rfile.read(length).decode("utf-8", errors="replace")
+        fields = urllib.parse.parse_qs(body)
+        if self.sign_in and path == "/entrar":
+            volta = fields.get("volta", [""])[0]
+            return self._redirect("/passo?" + urllib.parse.urlencode({"volta": volta}), status=303)
+        page = ("<!DOCTYPE html><html lang=\"pt-BR\"><head><meta charset=\"utf-8\">"
+                "<title>Formulário recebido (teste)</title></head><body><p>Recebido: "
+                + html.escape(body) + "</p></body></html>").encode("utf-8")
+        self.send_response(200)
+        self.send_header("Content-Type", "text/html; charset=utf-8")
+        self.send_header("Content-Length", str(len(page)))
+        self.end_headers()
+        self.wfile.write(page)
+
+    def _drop(self):
+        """Closes the connection without answering, as a failing server does."""
+        self.close_connection = True
+        try:
+            self.connection.shutdown(socket.SHUT_RDWR)
+        except OSError:
+            pass
+
+    def _sign_in_get(self, path):
+        volta = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("volta", [""])[0]
+        if path == "/entrar":
+            page = SIGN_IN_PAGE.format(volta=html.escape(volta, quote=True)).encode("utf-8")
+            self.send_response(200)
+            self.send_header("Content-Type", "text/html; charset=utf-8")
+            self.send_header("Content-Length", str(len(page)))
+            self.end_headers()
+            self.wfile.write(page)
+            return
+        if path == "/passo":
+            # Back to the panel only: this is no open redirector.
+            back = urllib.parse.urlsplit(volta)
+            if back.scheme != "http" or back.hostname not in ("127.0.0.1", "localhost"):
+                return self.send_error(400)
+            return self._redirect(volta, status=303)
+        return self.send_error(404)
+
     def _send_redirect_to_query(self):
         target = urllib.parse.parse_qs(urllib.parse.urlsplit(self.path).query).get("to", [""])[0]
         if not target or any(c in target for c in "\r\n"):
@@ -158,7 +247,7 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         except ValueError:
             return
         if delay > 0:
-            time.sleep(min(delay, 10000) / 1000)
+            time.sleep(min(delay, LONGEST_DELAY_MS) / 1000)
 
     def do_HEAD(self):
         path = urllib.parse.urlsplit(self.path).path
@@ -187,8 +276,8 @@ class SiteHandler(http.server.SimpleHTTPRequestHandler):
         self.send_header("Content-Length", "0")
         self.end_headers()
 
-    def _redirect(self, location):
-        self.send_response(302)
+    def _redirect(self, location, status=302):
+        self.send_response(status)
         self.send_header("Location", location)
         self.send_header("Content-Length", "0")
         self.end_headers()
@@ -269,9 +358,9 @@ class IPv6Server(LoopbackServer):
     address_family = socket.AF_INET6
 
 
-def make_server(host, port, site_root, home_page, request_log):
+def make_server(host, port, site_root, home_page, request_log, sign_in=False):
     handler = type("Handler", (SiteHandler,), {
-        "site_root": site_root, "home_page": home_page, "request_log": request_log})
+        "site_root": site_root, "home_page": home_page, "request_log": request_log, "sign_in": sign_in})
     server_class = IPv6Server if ":" in host else LoopbackServer
     return server_class((host, port), handler)
 
@@ -287,9 +376,14 @@ def parse_args(argv):
     parser.add_argument("--hostile-host", default="127.0.0.2",
                         help="loopback address of the foreign origin: another site than the panel's "
                              "127.0.0.1, so the engine's third-party rules apply to it (default: %(default)s)")
+    parser.add_argument("--idp-port", type=int, default=18434,
+                        help="port of the sign-in stand-in; 0: not served")
+    parser.add_argument("--idp-host", default="127.0.0.3",
+                        help="loopback address of the sign-in stand-in, a site of its own (default: %(default)s)")
     parser.add_argument("--panel-log", help="append the panel origin's requests to this file")
     parser.add_argument("--backoffice-log", help="append the back-office origin's requests to this file")
     parser.add_argument("--hostile-log", help="append the foreign origin's requests to this file")
+    parser.add_argument("--idp-log", help="append the sign-in stand-in's requests to this file")
     parser.add_argument("--ready-file", help="create this file once every socket is listening")
     return parser.parse_args(argv)
 
@@ -322,6 +416,13 @@ def main(argv=None):
                                        RequestLog(args.hostile_log)))
         except OSError as error:
             print(f"serve.py: cannot listen on port {args.hostile_port}: {error}", file=sys.stderr)
+            return 1
+    if args.idp_port:
+        try:
+            servers.append(make_server(args.idp_host, args.idp_port, hostile_root, "index.html",
+                                       RequestLog(args.idp_log), sign_in=True))
+        except OSError as error:
+            print(f"serve.py: cannot listen on port {args.idp_port}: {error}", file=sys.stderr)
             return 1
     # "localhost" may resolve to ::1 first; answer there too when the machine
     # has IPv6 loopback, so the back-office origin never depends on the order.

@@ -19,6 +19,7 @@ shell::WindowDescription describe_backoffice_window(shell::App& app, const Origi
   window.label = std::string(kBackofficeWindowLabel);
   window.url = target.href();
   window.title = std::string(kBackofficeWindowTitle);
+  window.site = shell::WindowSite{origins.backoffice_origin, "Backoffice da Zelvo"};
   window.inner_size = kMainWindowInnerSize;
   window.min_inner_size = kMainWindowMinInnerSize;
   // The back-office gets the title-bar script only: its pages never see the

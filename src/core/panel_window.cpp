@@ -16,6 +16,7 @@ shell::WindowDescription describe_panel_window(shell::App& app, std::string firs
   window.label = std::string(kPanelWindowLabel);
   window.url = std::move(first_page);
   window.title = "Zelvo";
+  window.site = shell::WindowSite{origins.panel_origin, "painel da Zelvo"};
   window.inner_size = kMainWindowInnerSize;
   window.min_inner_size = kMainWindowMinInnerSize;
   window.initialization_scripts.push_back(std::move(panel_bridge_script));

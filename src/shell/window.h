@@ -38,9 +38,11 @@ class WebViewConfiguration {
 // carry None.
 enum class Activation : uint8_t { None, User };
 
-// Which document started a navigation: the page that the window shows, or
-// another one (a frame inside it, or a document that the shell cannot name,
-// which counts as another).
+// Which document started a navigation. Page: the window's own page (its
+// top-level document, or a document of the same origin, which is as powerful
+// as the page), or the shell itself. OtherDocument: anything else: a frame's
+// own navigation or first load, a navigation that a document of another
+// origin started, or one that the shell cannot attribute to the page.
 enum class Initiator : uint8_t { Page, OtherDocument };
 
 struct NewWindowRequest {
@@ -73,8 +75,10 @@ using DownloadEvent = std::variant<DownloadRequested, DownloadFinished>;
 
 // When a window asks about a navigation.
 enum class NavigationStage : uint8_t {
-  // Before the request goes out. The engine does not say whether the page
-  // itself or one of its frames navigates: either may be asking.
+  // Before the request goes out. With Initiator::Page the window's page
+  // navigates itself; otherwise a frame navigates, or, less often, another
+  // document navigates the whole window, which is asked about again at its
+  // response.
   Request,
   // The response of a navigation of the window's page itself (never a
   // frame's) has arrived; refusing keeps the current page.
@@ -106,6 +110,13 @@ enum class TitleBarStyle : uint8_t {
   Overlay,
 };
 
+// The site a window is made for, as the window names it to the user (on the
+// page it shows when a page of that site cannot be loaded).
+struct WindowSite {
+  url::Origin origin;
+  std::string name;  // a masculine noun phrase: "painel da Zelvo"
+};
+
 struct WindowDescription {
   Label label;
   std::string url;  // the first page, loaded as an external address
@@ -118,6 +129,7 @@ struct WindowDescription {
   // title set for the window is then the page's, shortened and cleaned as
   // needed to leave the origin in sight.
   bool title_names_origin = false;
+  std::optional<WindowSite> site;
   std::optional<LogicalSize> inner_size;
   std::optional<LogicalSize> min_inner_size;
   std::optional<LogicalPosition> position;

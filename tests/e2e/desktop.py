@@ -167,7 +167,7 @@ class Request:
 def requests(origin="panel", since=0.0):
     """The requests one origin of the demo site has received, oldest first."""
     variable = {"panel": "ZELVO_TEST_PANEL_LOG", "backoffice": "ZELVO_TEST_BACKOFFICE_LOG",
-                "hostile": "ZELVO_TEST_HOSTILE_LOG"}[origin]
+                "hostile": "ZELVO_TEST_HOSTILE_LOG", "idp": "ZELVO_TEST_IDP_LOG"}[origin]
     log = Path(os.environ[variable])
     found = []
     for line in log.read_text(encoding="utf-8", errors="replace").splitlines():

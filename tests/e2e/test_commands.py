@@ -6,9 +6,9 @@ reports each outcome to the demo site. The test checks what reached the
 desktop's side: the launcher-entry watcher sees the badge signals, the fake
 notification daemon sees the notifications, and the URL recorder (the default
 handler of the private XDG profile) sees the foreign link. Then it checks the
-refusals: a back-office page may not send a notification, and neither a
-cross-origin frame inside a panel page nor a back-office page embedded in one
-can reach the command channel.
+refusals: a back-office page may not send a notification, a cross-origin frame
+inside a panel page cannot reach the command channel, and a back-office page
+embedded in one is not loaded at all.
 
 In a Wayland session nothing can be clicked: the page's own sequence, the
 badge signals and the notifications are checked, and the application must log
@@ -124,24 +124,19 @@ def check_backoffice_refusal(app, window, daemon):
 
 
 def check_embedded_backoffice(backoffice_window, daemon):
-    """A back-office page embedded in a panel page never runs inside it.
+    """A back-office page embedded in a panel page never runs at all.
 
-    The navigation policy treats a frame's navigation like the whole page's, so
-    the frame's back-office address goes to the back-office window; whatever
-    the page then tries, no notification is shown.
+    A frame never switches windows nor loads anything of the other window's
+    site: the back-office is not even asked for the page, and no notification
+    is shown.
     """
     clicked_at = time.monotonic()
     backoffice_window.click(*PANEL_LINK_AT)
     inserted = support.wait_for_report("iframe", since=clicked_at)
     check(inserted.startswith("http://localhost:18432/"), f"the panel page embedded {inserted!r}")
-    place = support.wait_for_report("lugar", origin="backoffice", since=clicked_at)
-    check(place == "topo", f"the back-office page should not run as a frame of the panel page, "
-                           f"it reported running as {place!r}")
-    support.wait_for_report("fim", origin="backoffice", since=clicked_at)
-    refused = support.report_of("ponte-do-pai", origin="backoffice", since=clicked_at)
-    check(refused is not None and refused.startswith("erro:") and "notify" in refused,
-          f"notify from the back-office window should be refused, the page got {refused!r}")
-    time.sleep(1.0)
+    time.sleep(3.0)
+    asked = [r.target for r in desktop.requests("backoffice", clicked_at) if r.path == "/e2e/frame.html"]
+    check(not asked, f"the panel page's frame reached the back-office: {asked}")
     check(len(daemon.entries()) == 2, f"the embedded back-office page caused a notification: "
                                       f"{daemon.entries()[2:]}")
     panel_frames = [r for r in support.reports("panel", clicked_at) if r[0] == "lugar"]

@@ -1,6 +1,7 @@
 // What a window does with a navigation, by when it asks (as the request
-// starts, from any frame; or once the window's own page has its response),
-// who started it and whether the user did, and where the target belongs.
+// starts; or once the window's own page has its response), who started it
+// (the window's page, or another document) and whether the user did, and
+// where the target belongs.
 
 #include "core/navigation_decision.h"
 
@@ -37,60 +38,79 @@ TEST(NavigationDecision, FollowsTheTable) {
   const auto origins = *make_origins("https://zelvo.com.br", "https://backoffice.zelvo.com.br");
   using V = NavigationVerdict;
   const Case cases[] = {
-      // Outside-app schemes as a request starts: the engine does not say
-      // which frame asks, so only the user's click lets one out, whoever
-      // started it (a frame's clicked link, the page's clicked link, the
-      // redirect of a clicked link).
+      // The window's page navigates itself: the class decides, click or not.
+      // Outside-app schemes go to the desktop after an await or a timer as on
+      // a click.
+      {kPanel, kRequest, kPage, kNoClick, "mailto:ana@example.com", V::Launch},
       {kPanel, kRequest, kPage, kClick, "mailto:ana@example.com", V::Launch},
-      {kPanel, kRequest, kOther, kClick, "mailto:ana@example.com", V::Launch},
-      {kPanel, kRequest, kPage, kNoClick, "mailto:ana@example.com", V::Refuse},
-      {kPanel, kRequest, kOther, kNoClick, "mailto:ana@example.com?attach=/etc/passwd", V::Refuse},
-      {kPanel, kRequest, kOther, kNoClick, "tel:+5511999990000", V::Refuse},
-      {kPanel, kRequest, kPage, kClick, "tel:+5511999990000", V::Launch},
-      {kPanel, kRequest, kPage, kClick, "sms:+5511999990000", V::Launch},
-      {kPanel, kRequest, kOther, kNoClick, "whatsapp://send?phone=1", V::Refuse},
-      {kBackoffice, kRequest, kPage, kClick, "mailto:ana@example.com", V::Launch},
-      {kBackoffice, kRequest, kOther, kNoClick, "mailto:ana@example.com", V::Refuse},
-      // Foreign web pages: the panel loads them (a frame of another site, or
-      // the page going there) ...
-      {kPanel, kRequest, kPage, kNoClick, "https://example.com/", V::Load},
-      {kPanel, kRequest, kOther, kNoClick, "https://example.com/", V::Load},
-      {kPanel, kRequest, kOther, kClick, "https://example.com/", V::Load},
-      // ... the back-office hands them to the browser, only on a click: a
-      // frame of another site in a back-office page opens nothing.
-      {kBackoffice, kRequest, kPage, kNoClick, "https://example.com/frame", V::Refuse},
-      {kBackoffice, kRequest, kOther, kNoClick, "https://example.com/frame", V::Refuse},
-      {kBackoffice, kRequest, kOther, kClick, "https://example.com/", V::Launch},
+      {kPanel, kRequest, kPage, kNoClick, "tel:+5511999990000", V::Launch},
+      {kPanel, kRequest, kPage, kNoClick, "sms:+5511999990000", V::Launch},
+      {kPanel, kRequest, kPage, kNoClick, "whatsapp://send?phone=1", V::Launch},
+      {kBackoffice, kRequest, kPage, kNoClick, "mailto:ana@example.com", V::Launch},
+      // ... foreign pages stay in the panel (a sign-in elsewhere), and go to
+      // the browser from the back-office, without a click too ...
+      {kPanel, kRequest, kPage, kNoClick, "https://login.example.com/entrar", V::Load},
+      {kPanel, kRequest, kPage, kNoClick, "https://www.facebook.com/", V::Load},
+      {kBackoffice, kRequest, kPage, kNoClick, "https://example.com/", V::Launch},
       {kBackoffice, kRequest, kPage, kClick, "https://www.facebook.com/", V::Launch},
-      // The two sites: switching windows is the application's own business
-      // and keeps working without a click.
+      // ... and the other site's pages switch windows.
       {kPanel, kRequest, kPage, kNoClick, "https://backoffice.zelvo.com.br/x", V::Switch},
       {kBackoffice, kRequest, kPage, kNoClick, "https://zelvo.com.br/panel", V::Switch},
+      {kPanel, kRequest, kPage, kNoClick, "https://zelvo.com.br/panel/x", V::Load},
+      {kBackoffice, kRequest, kPage, kNoClick, "https://backoffice.zelvo.com.br/x", V::Load},
+      // Another document (a frame, or another origin): outside-app schemes
+      // only on the user's click, whatever the frame.
+      {kPanel, kRequest, kOther, kClick, "mailto:ana@example.com", V::Launch},
+      {kPanel, kRequest, kOther, kNoClick, "mailto:ana@example.com?attach=/etc/passwd", V::Refuse},
+      {kPanel, kRequest, kOther, kNoClick, "tel:+5511999990000", V::Refuse},
+      {kPanel, kRequest, kOther, kNoClick, "whatsapp://send?phone=1", V::Refuse},
+      {kBackoffice, kRequest, kOther, kClick, "mailto:ana@example.com", V::Launch},
+      {kBackoffice, kRequest, kOther, kNoClick, "mailto:ana@example.com", V::Refuse},
+      // ... web pages load in the frame that asked, foreign ones in the
+      // back-office too, click or not ...
+      {kPanel, kRequest, kOther, kNoClick, "https://example.com/", V::Load},
+      {kPanel, kRequest, kOther, kClick, "https://example.com/", V::Load},
       {kPanel, kRequest, kOther, kNoClick, "https://zelvo.com.br/panel/x", V::Load},
+      {kBackoffice, kRequest, kOther, kNoClick, "https://example.com/frame", V::Load},
+      {kBackoffice, kRequest, kOther, kClick, "https://www.facebook.com/", V::Load},
       {kBackoffice, kRequest, kOther, kNoClick, "https://backoffice.zelvo.com.br/x", V::Load},
+      // ... but never the other window's site: no switch, no request.
+      {kPanel, kRequest, kOther, kNoClick, "https://backoffice.zelvo.com.br/conta/excluir?confirmar=sim", V::Refuse},
+      {kPanel, kRequest, kOther, kClick, "https://backoffice.zelvo.com.br/x", V::Refuse},
+      {kBackoffice, kRequest, kOther, kNoClick, "https://zelvo.com.br/panel", V::Refuse},
+      {kBackoffice, kRequest, kOther, kClick, "https://zelvo.com.br/panel", V::Refuse},
       // In-window schemes load; the rest is dropped whoever asks.
       {kPanel, kRequest, kOther, kNoClick, "about:blank", V::Load},
       {kPanel, kRequest, kOther, kNoClick, "data:text/html,x", V::Load},
+      {kBackoffice, kRequest, kOther, kNoClick, "blob:https://backoffice.zelvo.com.br/1", V::Load},
       {kPanel, kRequest, kPage, kClick, "file:///etc/passwd", V::Refuse},
+      {kPanel, kRequest, kOther, kClick, "file:///etc/passwd", V::Refuse},
       {kPanel, kRequest, kPage, kClick, "javascript:alert(1)", V::Refuse},
-      {kPanel, kRequest, kPage, kClick, "zelvo://panel", V::Refuse},
+      {kPanel, kRequest, kPage, kNoClick, "zelvo://panel", V::Refuse},
       // The window's page gets its response: the page's own navigations load
       // wherever they lead ...
       {kPanel, kResponse, kPage, kNoClick, "https://example.com/", V::Load},
       {kPanel, kResponse, kPage, kClick, "https://example.com/", V::Load},
-      // ... a frame's navigation of the whole window to another site goes to
-      // the browser on a click, and is dropped without one ...
+      {kBackoffice, kResponse, kPage, kNoClick, "https://backoffice.zelvo.com.br/x", V::Load},
+      // ... another document's navigation of the whole window to another
+      // site goes to the browser on a click, and is dropped without one ...
       {kPanel, kResponse, kOther, kClick, "https://login.example.com/", V::Launch},
-      {kPanel, kResponse, kOther, kClick, "http://127.0.0.1:18433/", V::Launch},
+      {kPanel, kResponse, kOther, kClick, "http://127.0.0.2:18433/", V::Launch},
       {kPanel, kResponse, kOther, kNoClick, "https://login.example.com/", V::Refuse},
       {kPanel, kResponse, kOther, kClick, "https://www.facebook.com/", V::Launch},
-      // ... but a frame may lead the window to the application's own sites,
-      // or to a page that is not on the web.
-      {kPanel, kResponse, kOther, kNoClick, "https://zelvo.com.br/panel/x", V::Load},
-      {kPanel, kResponse, kOther, kNoClick, "https://backoffice.zelvo.com.br/x", V::Load},
-      {kPanel, kResponse, kOther, kNoClick, "data:text/html,x", V::Load},
-      {kBackoffice, kResponse, kOther, kNoClick, "https://backoffice.zelvo.com.br/x", V::Load},
       {kBackoffice, kResponse, kOther, kClick, "https://example.com/", V::Launch},
+      {kBackoffice, kResponse, kOther, kNoClick, "https://example.com/", V::Refuse},
+      // ... the other application site never loads in the window, click or
+      // not ...
+      {kPanel, kResponse, kOther, kNoClick, "https://backoffice.zelvo.com.br/x", V::Refuse},
+      {kPanel, kResponse, kOther, kClick, "https://backoffice.zelvo.com.br/x", V::Refuse},
+      {kBackoffice, kResponse, kOther, kClick, "https://zelvo.com.br/panel", V::Refuse},
+      // ... while a page of the window's own site, or one that is not on the
+      // web, loads as it would in a browser.
+      {kPanel, kResponse, kOther, kNoClick, "https://zelvo.com.br/panel/x", V::Load},
+      {kBackoffice, kResponse, kOther, kNoClick, "https://backoffice.zelvo.com.br/x", V::Load},
+      {kPanel, kResponse, kOther, kNoClick, "data:text/html,x", V::Load},
+      {kPanel, kResponse, kOther, kNoClick, "about:blank", V::Load},
       // The same site on another scheme or port is another site.
       {kPanel, kResponse, kOther, kNoClick, "http://zelvo.com.br/panel", V::Refuse},
       {kPanel, kResponse, kOther, kNoClick, "https://zelvo.com.br:8443/panel", V::Refuse},

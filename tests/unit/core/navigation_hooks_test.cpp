@@ -68,13 +68,21 @@ TEST_F(HandlersTest, PanelNavigationActsOnEachClass) {
   }
 }
 
-TEST_F(HandlersTest, OnlyTheUsersClickLetsANavigationOut) {
+TEST_F(HandlersTest, OnlyThePageOrTheUsersClickLetsANavigationOut) {
   auto navigate = make_navigation_hook(app, origins, RequestingWindow::Panel);
+  // Another document's scripted mailto: stays in.
+  shell::NavigationRequest framed = clicked("mailto:ana@example.com");
+  framed.activation = shell::Activation::None;
+  framed.initiator = shell::Initiator::OtherDocument;
+  EXPECT_FALSE(navigate(framed));
+  EXPECT_EQ(commands(), Lines{});
+  // The page's own goes out, and another document's on a click.
   shell::NavigationRequest scripted = clicked("mailto:ana@example.com");
   scripted.activation = shell::Activation::None;
   EXPECT_FALSE(navigate(scripted));
-  EXPECT_EQ(commands(), Lines{});
-  EXPECT_FALSE(navigate(clicked("mailto:ana@example.com")));
+  EXPECT_EQ(commands(), Lines{"opener: open mailto:ana@example.com"});
+  framed.activation = shell::Activation::User;
+  EXPECT_FALSE(navigate(framed));
   EXPECT_EQ(commands(), Lines{"opener: open mailto:ana@example.com"});
   // A frame's click that takes the whole window to another site: the page
   // stays, the browser gets the address, in the window's name.
@@ -83,10 +91,22 @@ TEST_F(HandlersTest, OnlyTheUsersClickLetsANavigationOut) {
   taken_over.initiator = shell::Initiator::OtherDocument;
   EXPECT_FALSE(navigate(taken_over));
   EXPECT_EQ(commands(), Lines{"opener: open https://login.example.com/"});
-  EXPECT_EQ(app.opener.sources, (Lines{"main", "main"}));
+  EXPECT_EQ(app.opener.sources, (Lines{"main", "main", "main"}));
   auto from_backoffice = make_navigation_hook(app, origins, RequestingWindow::BackOffice);
   EXPECT_FALSE(from_backoffice(clicked("tel:+5511999990000")));
   EXPECT_EQ(app.opener.sources.back(), "backoffice");
+}
+
+TEST_F(HandlersTest, AFrameNeverSwitchesWindows) {
+  app.spawn_mode = FakeApp::Spawn::Queued;
+  auto navigate = make_navigation_hook(app, origins, RequestingWindow::Panel);
+  shell::NavigationRequest framed = clicked("https://backoffice.zelvo.com.br/conta/excluir?confirmar=sim");
+  framed.initiator = shell::Initiator::OtherDocument;
+  EXPECT_FALSE(navigate(framed));
+  framed.activation = shell::Activation::None;
+  EXPECT_FALSE(navigate(framed));
+  EXPECT_EQ(commands(), Lines{});
+  EXPECT_EQ(app.run_queued(), 0u);
 }
 
 TEST_F(HandlersTest, OutsideIsRefusedEvenWhenTheOpenerFails) {

@@ -1,10 +1,11 @@
-#include "shell/window/title_strip.h"
 #include "shell/gtk/page/load_recovery.h"
 
 #include <chrono>
 
 #include "shell/gtk/glib/handle.h"
+#include "shell/gtk/page/web_view_hooks.h"
 #include "shell/gtk/window/web_window.h"
+#include "shell/window/title_strip.h"
 #include "shell_scripts.h"
 
 namespace zelvo::shell::gtk {
@@ -12,16 +13,22 @@ namespace zelvo::shell::gtk {
 namespace {
 
 // Where the failure of a main-frame load comes from, from the engine's error.
-LoadFailure classify(const GError* error, bool timed_out) {
+// Only what the network reports counts, and the shell's own stop of a silent
+// load (`stalled`).
+LoadFailure classify(const GError* error, bool stalled) {
   if (!error) return LoadFailure::Other;
-  const bool cancelled = (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED) ||
-                         g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-  if (cancelled) return timed_out ? LoadFailure::TimedOut : LoadFailure::Cancelled;
+  // The shell, the user or a newer load stopped it.
+  if (error->domain == WEBKIT_NETWORK_ERROR && error->code == WEBKIT_NETWORK_ERROR_CANCELLED)
+    return stalled ? LoadFailure::Stalled : LoadFailure::Cancelled;
+  // GIO's own cancel is the engine giving up on a connection that never came
+  // (10 s after the shell's own loads): the server is unreachable.
+  if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED)) return LoadFailure::Network;
   if (error->domain == WEBKIT_POLICY_ERROR || error->domain == WEBKIT_DOWNLOAD_ERROR) return LoadFailure::Policy;
   if (error->domain == WEBKIT_NETWORK_ERROR)
     return error->code == WEBKIT_NETWORK_ERROR_FAILED || error->code == WEBKIT_NETWORK_ERROR_TRANSPORT
                ? LoadFailure::Network
                : LoadFailure::Other;
+  // Refused, reset, dropped, timed out, no route; unknown names; TLS.
   if (error->domain == G_IO_ERROR || error->domain == G_RESOLVER_ERROR || error->domain == G_TLS_ERROR ||
       error->domain == g_quark_from_static_string("soup-session-error-quark"))
     return LoadFailure::Network;
@@ -32,7 +39,8 @@ std::chrono::milliseconds in_ms(std::chrono::seconds seconds) { return seconds; 
 
 }  // namespace
 
-LoadRecovery::LoadRecovery(WebWindow& window, WebKitWebView* view) : window_(window), view_(view) {
+LoadRecovery::LoadRecovery(WebWindow& window, WebKitWebView* view, WebViewHooks& hooks)
+    : window_(window), view_(view), hooks_(hooks) {
   auto connect = [this](gpointer instance, const char* signal, GCallback callback) {
     connections_.emplace_back(instance, signal, callback, this);
   };
@@ -72,24 +80,63 @@ LoadRecovery::~LoadRecovery() {
   if (progress_) gtk_widget_destroy(progress_);
 }
 
-void LoadRecovery::show_error_page(const std::string& address, const std::string& technical) {
-  ++failures_;
-  const auto delay = retry_delay(failures_);
+void LoadRecovery::show_error_page(const std::string& address, ErrorPageCause cause,
+                                   const std::string& technical, bool post) {
+  const bool retries = retries_by_itself(post);
+  if (retries) ++failures_;
+  const auto delay = retries ? retry_delay(failures_) : std::chrono::seconds(0);
   failed_address_ = address;
+  error_post_ = post;
   error_pending_ = true;
-  ErrorPageText text{address, technical, static_cast<int>(delay.count())};
-  const std::string page = fill_error_page(scripts::load_error_page, text);
+  stall_timer_.cancel();
+  const ErrorPageSubject subject{cause, address, technical, post, window_.description().site,
+                                 static_cast<int>(delay.count())};
+  const std::string page = fill_error_page(scripts::load_error_page, error_page_text(subject));
   // Shown in place of the failed address: the history keeps one entry for
-  // it, and a reload asks for the address again.
+  // it, and a reload asks for the address again (as a GET).
+  hooks_.shell_loads(address);
   webkit_web_view_load_alternate_html(view_, page.c_str(), address.c_str(), nullptr);
-  retry_timer_.start(in_ms(delay), [this] { retry(); });
+  if (retries)
+    retry_timer_.start(in_ms(delay), [this] { retry(); });
+  else
+    retry_timer_.cancel();
 }
 
 void LoadRecovery::retry() {
   retry_timer_.cancel();
-  if (!showing_error_ && !error_pending_) return;
+  if ((!showing_error_ && !error_pending_) || error_post_) return;
   // Reloading the error page asks for the address it stands for.
+  hooks_.shell_loads(failed_address_);
   webkit_web_view_reload(view_);
+}
+
+void LoadRecovery::reload_page() {
+  const char* current = webkit_web_view_get_uri(view_);
+  if (current) hooks_.shell_loads(current);
+  webkit_web_view_reload(view_);
+}
+
+void LoadRecovery::watch_for_stall(std::chrono::milliseconds wait) {
+  stall_timer_.start(wait, [this] { check_stall(); });
+}
+
+void LoadRecovery::check_stall() {
+  if (!webkit_web_view_is_loading(view_)) return;
+  const auto silent = RecoveryClock::now() - last_received_;
+  if (silent < kLoadStallLimit) {
+    watch_for_stall(std::chrono::duration_cast<std::chrono::milliseconds>(kLoadStallLimit - silent) +
+                    std::chrono::milliseconds(1));
+    return;
+  }
+  const auto load = hooks_.main_load_under_way();
+  if (!watched_for_stall(load && load->post, responded_)) {
+    // A form's server is still working on the answer: ask again later.
+    watch_for_stall(kLoadStallLimit);
+    return;
+  }
+  // The stop ends the load with a cancel, which the flag turns into a stall.
+  stalled_ = true;
+  webkit_web_view_stop_loading(view_);
 }
 
 void LoadRecovery::show_progress() {
@@ -103,46 +150,49 @@ void LoadRecovery::hide_progress() {
   if (progress_) gtk_widget_hide(progress_);
 }
 
-void LoadRecovery::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+void LoadRecovery::on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto* self = static_cast<LoadRecovery*>(data);
   switch (event) {
     case WEBKIT_LOAD_STARTED:
       if (self->error_pending_) return;
-      self->timed_out_ = false;
-      self->answer_timer_.start(in_ms(kLoadAnswerTimeout), [self, view] {
-        // No answer in time: the load is stopped and fails as cancelled,
-        // which the flag turns into a time-out.
-        self->timed_out_ = true;
-        webkit_web_view_stop_loading(view);
-      });
+      self->stalled_ = false;
+      self->responded_ = false;
+      self->last_received_ = RecoveryClock::now();
+      self->watch_for_stall(kLoadStallLimit);
       self->progress_timer_.start(std::chrono::seconds(1), [self] { self->show_progress(); });
       return;
     case WEBKIT_LOAD_REDIRECTED:
+      self->last_received_ = RecoveryClock::now();
       return;
     case WEBKIT_LOAD_COMMITTED:
-      self->answer_timer_.cancel();
+      self->responded_ = true;
+      self->last_received_ = RecoveryClock::now();
       self->showing_error_ = self->error_pending_;
       self->error_pending_ = false;
       if (!self->showing_error_) self->retry_timer_.cancel();
       return;
     case WEBKIT_LOAD_FINISHED:
-      self->answer_timer_.cancel();
+      self->stall_timer_.cancel();
       self->hide_progress();
-      if (!self->showing_error_ && !self->error_pending_ && !self->timed_out_) self->failures_ = 0;
+      if (!self->showing_error_ && !self->error_pending_ && !self->stalled_) self->failures_ = 0;
       return;
   }
 }
 
 gboolean LoadRecovery::on_load_failed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* self = static_cast<LoadRecovery*>(data);
-  self->answer_timer_.cancel();
-  const LoadFailure failure = classify(error, self->timed_out_);
-  self->timed_out_ = false;
+  self->stall_timer_.cancel();
+  const LoadFailure failure = classify(error, self->stalled_);
+  self->stalled_ = false;
+  // A load the window never took as its own (refused, or started by a frame
+  // or another origin): nothing stands in for it, the page stays.
+  const auto load = self->hooks_.main_load(uri);
+  if (!load || !load->own) return TRUE;
   if (!gets_error_page(failure) || !uri) return FALSE;
-  std::string technical = error && error->message ? error->message : "";
-  if (failure == LoadFailure::TimedOut)
-    technical = "O servidor não respondeu em " + std::to_string(kLoadAnswerTimeout.count()) + " s.";
-  self->show_error_page(uri, technical);
+  const ErrorPageCause cause = failure == LoadFailure::Stalled ? ErrorPageCause::Stalled : ErrorPageCause::Unreachable;
+  const std::string technical =
+      failure == LoadFailure::Stalled ? std::string() : std::string(error && error->message ? error->message : "");
+  self->show_error_page(uri, cause, technical, load->post);
   return TRUE;
 }
 
@@ -150,21 +200,28 @@ void LoadRecovery::on_terminated(WebKitWebView* view, WebKitWebProcessTerminatio
   auto* self = static_cast<LoadRecovery*>(data);
   // An end the application asked for is not a crash.
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
-  self->answer_timer_.cancel();
+  self->stall_timer_.cancel();
   self->hide_progress();
-  if (self->crashes_.crashed(RecoveryClock::now()) == CrashAnswer::ShowErrorPage) {
+  const char* current = webkit_web_view_get_uri(view);
+  const std::string address = self->showing_error_ && !self->failed_address_.empty()
+                                  ? self->failed_address_
+                                  : std::string(current ? current : "");
+  // Reloading a form's answer would send the form again.
+  const bool post = self->showing_error_ ? self->error_post_ : self->hooks_.shows_post_result();
+  const bool looping = self->crashes_.crashed(RecoveryClock::now()) == CrashAnswer::ShowErrorPage;
+  if (looping || post) {
     self->reload_when_shown_ = false;
-    const char* current = webkit_web_view_get_uri(view);
-    std::string address = self->showing_error_ && !self->failed_address_.empty() ? self->failed_address_
-                                                                                  : std::string(current ? current : "");
     if (address.empty()) return;
-    self->show_error_page(address, reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
-                                       ? "O processo da página excedeu o limite de memória várias vezes."
-                                       : "O processo da página terminou várias vezes seguidas.");
+    std::string technical = "O processo da página terminou.";
+    if (looping)
+      technical = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                      ? "O processo da página excedeu o limite de memória várias vezes."
+                      : "O processo da página terminou várias vezes seguidas.";
+    self->show_error_page(address, ErrorPageCause::Crashed, technical, post);
     return;
   }
   if (gtk_widget_get_mapped(GTK_WIDGET(view))) {
-    webkit_web_view_reload(view);
+    self->reload_page();
   } else {
     self->reload_when_shown_ = true;
   }
@@ -174,11 +231,14 @@ void LoadRecovery::on_map(GtkWidget*, gpointer data) {
   auto* self = static_cast<LoadRecovery*>(data);
   if (!self->reload_when_shown_) return;
   self->reload_when_shown_ = false;
-  webkit_web_view_reload(self->view_);
+  self->reload_page();
 }
 
 void LoadRecovery::on_progress(GObject*, GParamSpec*, gpointer data) {
   auto* self = static_cast<LoadRecovery*>(data);
+  // The engine tells of every piece of the answer that arrives, one byte
+  // included: the connection is alive.
+  self->last_received_ = RecoveryClock::now();
   if (self->progress_ && gtk_widget_get_visible(self->progress_))
     gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(self->progress_),
                                   webkit_web_view_get_estimated_load_progress(self->view_));
@@ -186,7 +246,7 @@ void LoadRecovery::on_progress(GObject*, GParamSpec*, gpointer data) {
 
 void LoadRecovery::on_network_changed(GNetworkMonitor*, gboolean available, gpointer data) {
   auto* self = static_cast<LoadRecovery*>(data);
-  if (available && self->showing_error_) self->retry();
+  if (available && self->showing_error_ && !self->error_post_) self->retry();
 }
 
 gboolean LoadRecovery::on_button_press(GtkWidget*, GdkEventButton* event, gpointer data) {

@@ -1,11 +1,11 @@
 #include "shell/gtk/page/popup_marker.h"
 
-#include <cstring>
 #include <memory>
 #include <utility>
 
-#include "shell/gtk/glib/webkit_handles.h"
 #include "shell/gtk/channel/invoke_channel.h"
+#include "shell/gtk/glib/handle.h"
+#include "shell/gtk/page/engine_features.h"
 
 namespace zelvo::shell::gtk {
 
@@ -17,23 +17,11 @@ namespace {
 constexpr const char* kMarkFeature = "CloseWatcher";
 constexpr std::string_view kMarkExpression = "typeof CloseWatcher !== \"undefined\"";
 
-FeaturePtr find_feature(const char* identifier) {
-  FeatureListPtr features(webkit_settings_get_all_features());
-  for (gsize i = 0, n = webkit_feature_list_get_length(features.get()); i < n; ++i) {
-    WebKitFeature* feature = webkit_feature_list_get(features.get(), i);
-    if (std::strcmp(webkit_feature_get_identifier(feature), identifier) == 0) return FeaturePtr::ref(feature);
-  }
-  return {};
-}
-
 }  // namespace
 
 Status mark_view_settings(WebKitSettings* settings, ViewKind kind) {
-  FeaturePtr feature = find_feature(kMarkFeature);
-  if (!feature) {
-    return make_error(std::string("the web engine has no \"") + kMarkFeature + "\" feature to mark popups with");
-  }
-  webkit_settings_set_feature_enabled(settings, feature.get(), kind == ViewKind::Popup);
+  if (auto marked = set_engine_feature(settings, kMarkFeature, kind == ViewKind::Popup); !marked)
+    return make_error(marked.error().message + " to mark popups with");
   return {};
 }
 

@@ -9,6 +9,7 @@
 #include "shell/gtk/channel/invoke_channel.h"
 #include "shell/gtk/page/load_recovery.h"
 #include "shell/gtk/page/media_permissions.h"
+#include "shell/gtk/page/navigation_reports.h"
 #include "shell/gtk/page/page_printing.h"
 #include "shell/gtk/page/popup_configuration.h"
 #include "shell/gtk/page/popup_marker.h"
@@ -93,6 +94,7 @@ Status WebWindow::build() {
   GObjectPtr<WebKitSettings> settings(webkit_settings_new());
   if (auto marked = mark_view_settings(settings.get(), popup_ ? ViewKind::Popup : ViewKind::OwnWindow); !marked)
     return marked.error();
+  if (auto reported = enable_navigation_reports(settings.get()); !reported) return reported.error();
   GtkWidget* view = nullptr;
   if (opener_view) {
     // Related to the opener (shared engine process and window.opener). The
@@ -124,7 +126,7 @@ Status WebWindow::build() {
   media_ = std::make_unique<MediaPermissions>(web_view_, description_.on_media_permission);
   // A popup belongs to its opener's page; a window of its own keeps its page
   // coming back.
-  if (!popup_) recovery_ = std::make_unique<LoadRecovery>(*this, web_view_);
+  if (!popup_) recovery_ = std::make_unique<LoadRecovery>(*this, web_view_, *hooks_);
   full_screen_ = std::make_unique<WindowFullScreen>(native_->gtk_window(), web_view_, [this](bool full_screen) {
     app_->full_screen_chosen(*this, full_screen);
   });
