@@ -121,20 +121,6 @@
     });
   }
 
-  // The page's window.print() is the shell's print command, checked like any
-  // call of this document. The engine's own print request names no frame, so
-  // the shell refuses every one of them: a frame's print, which never gets
-  // this bridge, opens nothing.
-  const swallow = () => {};
-  Object.defineProperty(window, 'print', {
-    value: function print() {
-      invoke('shell:print').then(swallow, swallow);
-    },
-    writable: true,
-    enumerable: true,
-    configurable: true,
-  });
-
   const shell = Object.freeze(Object.assign(Object.create(null), { invoke }));
   Object.defineProperty(window, '__ZELVO_SHELL__', {
     value: shell,

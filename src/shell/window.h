@@ -98,9 +98,27 @@ using NavigationHook = std::function<bool(const NavigationRequest& request)>;  /
 using NewWindowHook = std::function<std::shared_ptr<Window>(NewWindowRequest request)>;
 using DownloadHook = std::function<bool(Window& window, const DownloadEvent& event)>;
 using TitleChangeHook = std::function<void(Window& window, const std::string& title)>;
-// Asked when the top-level page wants the camera or the microphone; true
-// grants the request. A window without this hook refuses every such request.
-using MediaPermissionHook = std::function<bool(const url::URL& page)>;
+// The devices that one request of a page asks for.
+struct MediaDevices {
+  bool camera = false;
+  bool microphone = false;
+  bool screen = false;  // a capture of the screen or of a window
+};
+
+// A request for the camera, the microphone or the screen, from the window's
+// top-level document or from a frame inside it.
+struct MediaRequest {
+  url::URL page;           // the window's top-level page
+  url::Origin requester;   // the origin of the document that asks
+  MediaDevices devices;
+};
+
+// Whether the user may be asked to let `request.requester` use the devices
+// in this window; false refuses the request without a question. The shell
+// asks the user and keeps the answer for the run; a request whose document
+// the shell cannot name is refused before the hook is asked. A window without
+// this hook refuses every such request.
+using MediaPermissionHook = std::function<bool(const MediaRequest& request)>;
 
 enum class TitleBarStyle : uint8_t {
   Visible,  // the system's title bar

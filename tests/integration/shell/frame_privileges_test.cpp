@@ -1,7 +1,7 @@
 // What frames of another site may not do in a window, with the real engine:
-// print (a frame's window.print() opens no dialog, and the engine's own print
-// request is refused even for the top-level page, whose window.print() is the
-// shell's checked print command). The page itself is left as it was written:
+// print (a frame's window.print() opens no dialog, nor the top-level page's
+// where the window's access policy refuses the print command; printing_test
+// has the documents that may). The page itself is left as it was written:
 // its frames keep the full-screen delegation it gave them (a frame of another
 // site is kept out of full screen without touching the page; the clicks that
 // full screen needs are e2e.hostile_frames's).
@@ -99,8 +99,8 @@ TEST_F(FramePrivileges, AFrameOfAnotherSiteDoesNotPrintAndThePageStaysAsWritten)
     // The top-level page keeps full screen.
     EXPECT_EQ(run_js(window, "return document.fullscreenEnabled;").value_or(nlohmann::json()), true);
 
-    // Its window.print() is the shell's print command, checked as the
-    // window's; the engine's own print request, reached through another
+    // Its window.print() is checked against the policy as the window's print
+    // command; the engine's own print request, reached through another
     // document's print function, opens nothing either.
     ASSERT_TRUE(run_js(window, "window.print(); return true;").ok());
     auto copied = run_js(window,

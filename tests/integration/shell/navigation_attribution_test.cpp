@@ -19,7 +19,7 @@
 #include <thread>
 #include <vector>
 
-#include "../page_scripts/local_http_server.h"
+#include "local_http_server.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"

@@ -63,6 +63,37 @@ TEST(MediaPermission, LoopbackOriginsCompareTheirPorts) {
   }
 }
 
+// A frame asks only where the top-level page could ask itself, and is named
+// by its own origin, whatever site that is; a document without a web origin
+// is never asked about.
+TEST(MediaPermission, AFrameIsAskedAboutOnlyInsideThePagesThatMayAsk) {
+  auto origins = make_origins("https://zelvo.com.br", "https://backoffice.zelvo.com.br");
+  ASSERT_TRUE(origins.ok()) << origins.error().message;
+  struct RequestCase {
+    const char* page;
+    const char* requester;  // a page of the requester's origin; "" for an opaque one
+    bool asked;
+  };
+  const RequestCase cases[] = {
+      {"https://zelvo.com.br/panel", "https://zelvo.com.br/recibo", true},
+      {"https://zelvo.com.br/panel", "https://video.exemplo.com.br/sala", true},
+      {"https://zelvo.com.br/panel", "https://backoffice.zelvo.com.br/", true},
+      {"https://backoffice.zelvo.com.br/", "https://video.exemplo.com.br/sala", true},
+      {"https://zelvo.com.br/panel", "", false},
+      {"https://exemplo.com.br/", "https://zelvo.com.br/panel", false},
+      {"https://exemplo.com.br/", "https://exemplo.com.br/", false},
+      {"about:blank", "https://zelvo.com.br/panel", false},
+  };
+  for (const auto& entry : cases) {
+    auto page = url::URL::parse(entry.page);
+    ASSERT_TRUE(page.has_value()) << entry.page;
+    url::Origin requester;
+    if (*entry.requester) requester = url::URL::parse(entry.requester)->origin();
+    shell::MediaRequest request{*page, requester, shell::MediaDevices{.camera = true}};
+    EXPECT_EQ(may_ask_for_media(*origins, request), entry.asked) << entry.page << " asked by " << entry.requester;
+  }
+}
+
 TEST(MediaPermission, HookKeepsItsOwnCopyOfTheOrigins) {
   auto origins = make_origins("https://zelvo.com.br", "https://backoffice.zelvo.com.br");
   ASSERT_TRUE(origins.ok());
@@ -72,8 +103,12 @@ TEST(MediaPermission, HookKeepsItsOwnCopyOfTheOrigins) {
     hook = make_media_permission_hook(scratch);
     scratch = *make_origins("https://exemplo.com.br", "https://outro.exemplo.com.br");
   }
-  EXPECT_TRUE(hook(*url::URL::parse("https://zelvo.com.br/panel")));
-  EXPECT_FALSE(hook(*url::URL::parse("https://exemplo.com.br/")));
+  auto request = [](const char* page) {
+    auto address = *url::URL::parse(page);
+    return shell::MediaRequest{address, address.origin(), shell::MediaDevices{.microphone = true}};
+  };
+  EXPECT_TRUE(hook(request("https://zelvo.com.br/panel")));
+  EXPECT_FALSE(hook(request("https://exemplo.com.br/")));
 }
 
 }  // namespace

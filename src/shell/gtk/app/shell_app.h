@@ -28,6 +28,7 @@
 #include "shell/support/app_folders.h"
 #include "shell/support/run_state.h"
 #include "shell/support/task_runtime.h"
+#include "shell/window/media_answers.h"
 
 namespace zelvo::shell::gtk {
 
@@ -84,6 +85,8 @@ class ShellApp final : public shell::App {
   const CommandHandler& command_handler() const { return command_handler_; }
   // The access policy's latest verdicts, for the invoke channels.
   AccessVerdicts& access_verdicts() { return access_verdicts_; }
+  // What the user answered to the pages' camera and microphone questions.
+  MediaAnswers& media_answers() { return media_answers_; }
   const std::shared_ptr<MainThread>& main_thread() const { return main_thread_; }
   WebKitWebContext* web_context() const { return web_context_.get(); }
   GtkApplication* application() const { return application_.get(); }
@@ -135,6 +138,7 @@ class ShellApp final : public shell::App {
   std::unique_ptr<LauncherBadgeService> badge_;
   AppFolders folders_;
   AccessVerdicts access_verdicts_;
+  MediaAnswers media_answers_;
   std::shared_ptr<FileManager> file_manager_;
   GObjectPtr<GDBusConnection> session_bus_;
   std::unique_ptr<TrayHostWatch> tray_host_;

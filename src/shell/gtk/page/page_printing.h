@@ -1,16 +1,32 @@
 #pragma once
 
-// Printing a window's page. The shell's print command opens GTK's print
-// dialog after it has passed the access check; the shell's bridge makes the
-// top-level page's window.print() that command. A print the engine asks for
-// itself (a frame's window.print(), or the page's own through a copy of the
-// function the bridge did not replace) is refused: the engine does not say
-// which frame asked, and only the top-level page's call is checked. Main
-// thread only.
+// Printing a window's documents, as the engine prints them, for the
+// documents that the window's access policy lets use the print command.
+//
+// A document's window.print() reaches the engine through the relay of
+// page_calls.h, which first reports the document's origin here; the engine's
+// print request that follows at once names no document, so it is judged by
+// that report. Reported by a document that the policy allows (the print
+// command, this window's label, the document's origin), the engine opens its
+// print dialog and prints that document, the top-level page or a frame of it;
+// anything else (a document of another origin, a window that may not print, a
+// request that no report went just before) opens nothing and the page's
+// window.print() returns. The relay asks the same question at document start,
+// so that a document that may not print sees nothing happen at all.
+//
+// The shell's print command prints the window's top-level page after its own
+// access check. Main thread only.
 
 #include <webkit2/webkit2.h>
 
+#include <chrono>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "shell/app.h"
 #include "shell/gtk/glib/signal_connection.h"
+#include "shell/gtk/page/page_calls.h"
 
 namespace zelvo::shell::gtk {
 
@@ -18,18 +34,37 @@ class WebWindow;
 
 class PagePrinting {
  public:
-  PagePrinting(WebWindow& window, WebKitWebView* view);
+  // How long a document's report holds for the engine's request: the request
+  // comes right after it, unless the document is torn down meanwhile.
+  static constexpr std::chrono::seconds kReportLifetime{2};
+
+  // `content` is the window's own content manager; `policy` is the
+  // application's access policy.
+  PagePrinting(WebWindow& window, WebKitWebView* view, WebKitUserContentManager* content, AccessPolicy policy);
   PagePrinting(const PagePrinting&) = delete;
   PagePrinting& operator=(const PagePrinting&) = delete;
 
-  // Opens the print dialog for the page; it runs a loop of its own until the
-  // user closes it.
+  // Opens the print dialog for the window's top-level page; it runs a loop of
+  // its own until the user closes it.
   void print_page();
 
  private:
+  using Clock = std::chrono::steady_clock;
+  struct Report {
+    bool allowed = false;
+    Clock::time_point at;
+  };
+
   static gboolean on_print(WebKitWebView* view, WebKitPrintOperation*, gpointer self);
+  void receive(const std::vector<std::string_view>& lines, PageCallAnswer& answer);
+  // Whether a document of `origin` (as a page serializes it) may print in
+  // this window.
+  bool may_print(std::string_view origin) const;
 
   WebWindow& window_;
+  AccessPolicy policy_;
+  std::optional<Report> report_;
+  PageCallReports reports_;
   SignalConnection print_connection_;
 };
 

@@ -10,6 +10,7 @@
 #include "shell/gtk/page/load_recovery.h"
 #include "shell/gtk/page/media_permissions.h"
 #include "shell/gtk/page/navigation_reports.h"
+#include "shell/gtk/page/page_calls.h"
 #include "shell/gtk/page/page_printing.h"
 #include "shell/gtk/page/popup_configuration.h"
 #include "shell/gtk/page/popup_marker.h"
@@ -112,6 +113,7 @@ Status WebWindow::build() {
 
   channel_ = std::make_unique<InvokeChannel>(*app_, *this, content_.get());
   frame_privileges_ = std::make_unique<FramePrivileges>(web_view_, content_.get());
+  add_page_call_scripts(content_.get());
   for (const auto& source : description_.initialization_scripts) {
     // A popup made from this window's page runs this window's scripts too;
     // they stand aside there.
@@ -122,8 +124,9 @@ Status WebWindow::build() {
   native_ = std::make_unique<NativeWindow>(events, description_, view, app_->application());
   drag_ = std::make_unique<WindowDrag>(*native_, web_view_);
   hooks_ = std::make_unique<WebViewHooks>(*this, web_view_);
-  printing_ = std::make_unique<PagePrinting>(*this, web_view_);
-  media_ = std::make_unique<MediaPermissions>(web_view_, description_.on_media_permission);
+  printing_ = std::make_unique<PagePrinting>(*this, web_view_, content_.get(), app_->config().access_policy);
+  media_ = std::make_unique<MediaPermissions>(web_view_, content_.get(), description_.on_media_permission,
+                                              app_->media_answers());
   // A popup belongs to its opener's page; a window of its own keeps its page
   // coming back.
   if (!popup_) recovery_ = std::make_unique<LoadRecovery>(*this, web_view_, *hooks_);
