@@ -5,15 +5,15 @@
 // world's half, see there) says that the page prints or asks for a capture
 // device.
 //
-// Printing. At document start the shell says whether this document may print
-// in this window (the window's access policy for the print command, judged by
-// the document's origin). A document that may not gets nothing from its
-// window.print(), as the engine does when it refuses. One that may is printed
-// here, with the engine's own print: the shell first hears that this document
-// prints, so that it lets the engine's print dialog open for it; the page gets
-// "beforeprint" before the dialog and "afterprint" after it, also when the
-// user cancels, and never the engine's own pair for that print (it sends
-// "beforeprint" to the top-level document only, and nothing on a cancel).
+// Printing. The relay prints its document with the engine's own print, after
+// telling the shell that this document prints, so that the shell lets the
+// engine's print dialog open for it where the window may print. The engine
+// sends beforeprint, once the user has chosen to print, to the top-level
+// document only, whichever document it prints: the top-level relay hands it
+// on to the document being printed, whose page then gets beforeprint before
+// the engine draws it and afterprint when the print has ended (the engine's
+// own afterprint, queued for later, is held back there). A cancelled print
+// gets neither, as in the engine.
 //
 // Capture. Each call is reported with its devices under a name of its own;
 // its settlement is reported too, so that the shell forgets a call that the
@@ -36,42 +36,44 @@
   const post = (handler, message) => {
     if (handler) handler.postMessage(message).catch(() => {});
   };
+  // Whether a window is of this document's origin, so that this world sees
+  // into it.
+  const reachable = (win) => {
+    try {
+      return Boolean(win.document);
+    } catch (_) {
+      return false;
+    }
+  };
 
   // --- Printing ---------------------------------------------------------------
   const printHandler = handlers.zelvoPagePrint;
   const enginePrint = window.print;  // this world's own: the engine's
-  let mayPrint = null;  // not known until the shell answers
-  if (printHandler) {
-    printHandler.postMessage('may-print\n' + origin).then((answer) => { mayPrint = answer === true; },
-                                                          () => { mayPrint = false; });
-  } else {
-    mayPrint = false;
+  const isTop = window === window.top;
+  let printing = false;  // the engine prints this document now
+  let prepared = false;  // and the page has had its beforeprint for it
+  let holdAfterprintUntil = 0;
+
+  // The engine's afterprint is queued for after the print; the page of a
+  // document that got its events from here has had one already.
+  function holdEngineAfterprint() {
+    holdAfterprintUntil = performance.now() + 1000;
   }
 
-  let printing = false;
-  let engineAfterprintUntil = 0;
-  // The engine's own events of a print made here stay out: "beforeprint"
-  // comes while the engine prints, "afterprint" is queued for after it.
-  const engineEvent = (event) => {
-    if (!event.isTrusted) return;
-    if (printing || (event.type === 'afterprint' && performance.now() < engineAfterprintUntil)) {
-      if (event.type === 'afterprint') engineAfterprintUntil = 0;
-      event.stopImmediatePropagation();
-    }
-  };
-
   function printNow() {
-    if (printing || mayPrint === false) return;
+    if (printing) return;
     printing = true;
+    prepared = false;
     try {
-      dispatchEvent(new Event('beforeprint'));
       post(printHandler, 'print\n' + origin);
       enginePrint.call(window);
     } finally {
       printing = false;
     }
-    engineAfterprintUntil = performance.now() + 1000;
-    dispatchEvent(new Event('afterprint'));
+    if (prepared) {
+      holdEngineAfterprint();
+      dispatchEvent(new Event('afterprint'));
+    }
   }
 
   // The engine prints a document that is still loading once it has loaded;
@@ -83,12 +85,56 @@
     setTimeout(printNow, 0);
   }
   function requestPrint() {
-    if (mayPrint === false) return;
     if (doc.readyState === 'complete') {
       printNow();
       return;
     }
     waitingForLoad = true;
+  }
+
+  // Called from the top-level document's relay when the engine starts
+  // printing, after the user chose to print: this document's page gets its
+  // beforeprint if it is the one printed.
+  function beginPrinting() {
+    if (!printing || prepared) return false;
+    prepared = true;
+    dispatchEvent(new Event('beforeprint'));
+    return true;
+  }
+
+  function reachableFrames(win, found) {
+    for (let i = 0; i < win.length; i++) {
+      const child = win[i];
+      if (!reachable(child)) continue;
+      found.push(child);
+      reachableFrames(child, found);
+    }
+    return found;
+  }
+
+  function onEngineBeforeprint(event) {
+    if (!event.isTrusted) return;
+    if (printing) {
+      // This document prints: the engine's event is its page's own.
+      if (prepared) event.stopImmediatePropagation();
+      prepared = true;
+      return;
+    }
+    if (!isTop) return;
+    for (const frame of reachableFrames(window, [])) {
+      const calls = frame.zelvoPageCalls;
+      if (calls && calls.beginPrinting()) {
+        event.stopImmediatePropagation();
+        holdEngineAfterprint();
+        return;
+      }
+    }
+  }
+
+  function onEngineAfterprint(event) {
+    if (!event.isTrusted || performance.now() >= holdAfterprintUntil) return;
+    holdAfterprintUntil = 0;
+    event.stopImmediatePropagation();
   }
 
   // --- Capture ----------------------------------------------------------------
@@ -119,13 +165,6 @@
       if (element.shadowRoot) containers(element.shadowRoot, found);
     }
     return found;
-  }
-  function reachable(win) {
-    try {
-      return Boolean(win.document);
-    } catch (_) {
-      return false;
-    }
   }
   function delegated(win) {
     const elements = containers(win.document, []);
@@ -169,13 +208,13 @@
   doc.removeChild(own);
 
   function listen() {
-    for (const type of ['beforeprint', 'afterprint']) {
-      removeEventListener(type, engineEvent, true);
-      addEventListener(type, engineEvent, true);
+    const listeners = [['beforeprint', onEngineBeforeprint, true], ['afterprint', onEngineAfterprint, true],
+                       ['load', onLoad, false]];
+    for (const [type, listener, capture] of listeners) {
+      removeEventListener(type, listener, capture);
+      addEventListener(type, listener, capture);
     }
-    removeEventListener('load', onLoad);
-    addEventListener('load', onLoad);
   }
   listen();
-  Object.defineProperty(globalThis, 'zelvoPageCalls', { value: { listen } });
+  Object.defineProperty(globalThis, 'zelvoPageCalls', { value: Object.freeze({ listen, beginPrinting }) });
 })();

@@ -38,7 +38,7 @@
   // refusal of a larger one: native code refuses the same (invoke_limits.h),
   // but a call stopped here never reaches the application's main loop.
   const kMaxCallUnits = 1 << 20;
-  const kCallTooLarge = 'the command call is larger than the shell accepts';
+  const kCallTooLarge = 'a chamada do comando é maior do que o app aceita';
 
   // At most this many calls are on their way to native code at once; the
   // others wait here, in order. The engine hands the application's main
@@ -48,7 +48,7 @@
   // that wait are held to a total size, past which they are refused.
   const kMaxInFlight = 16;
   const kMaxWaitingUnits = 64 << 20;
-  const kTooManyWaiting = 'too many command calls are waiting for the shell';
+  const kTooManyWaiting = 'há chamadas de comando demais esperando resposta do app';
   let inFlight = 0;
   const waiting = [];
   let waitingHead = 0;

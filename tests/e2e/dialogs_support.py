@@ -81,3 +81,42 @@ class Dialogs:
             shown = self.questions()
             check(not shown, f"a question was asked: {shown}")
             time.sleep(0.25)
+
+
+# --- GTK's print dialog ------------------------------------------------------------
+
+PRINT_TO_FILE = "Print to File"
+# Where GTK's "Print to File" printer writes unless told otherwise: the
+# application's working folder.
+PRINTED_FILE = "output.pdf"
+
+
+class PrintDialogs(Dialogs):
+    def shown(self):
+        return [d for d in self.top_levels("dialog") if d.get_name() == "Print"]
+
+    def wait_for_dialog(self, timeout=20):
+        return desktop.wait_until(self.shown, timeout, interval=0.2, what="the print dialog")[0]
+
+    def check_no_dialog(self, seconds):
+        deadline = time.monotonic() + seconds
+        while time.monotonic() < deadline:
+            check(not self.shown(), "a print dialog opened")
+            time.sleep(0.25)
+
+    def print_to_file(self, dialog):
+        """Chooses the "Print to File" printer and prints."""
+        def choose():
+            for table in self.nodes(dialog, "table"):
+                for cell in self.nodes(table, "table cell"):
+                    if cell.get_name() == PRINT_TO_FILE:
+                        grid = table.get_table_iface()
+                        return grid.add_row_selection(grid.get_row_at_index(cell.get_index_in_parent()))
+            return False
+        desktop.wait_until(choose, 15, interval=0.3, what=f"the printer {PRINT_TO_FILE!r} in the print dialog")
+        self.press(dialog, "Print")
+        desktop.wait_until(lambda: not self.shown(), 15, interval=0.2, what="the print dialog to close")
+
+    def cancel(self, dialog):
+        self.press(dialog, "Cancel")
+        desktop.wait_until(lambda: not self.shown(), 15, interval=0.2, what="the print dialog to close")

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "peer_process.h"
+#include "recorded_notifications.h"
 #include "shell/gtk/desktop/url_opener.h"
 #include "test_session.h"
 
@@ -16,16 +17,6 @@ namespace {
 using namespace zelvo::testing;
 
 constexpr const char* kFileManagerName = "org.freedesktop.FileManager1";
-
-// Notifications the file manager shows, kept instead of sent.
-class RecordedNotifications final : public NotificationService {
- public:
-  void show(Notification notification, std::function<void(Status)> done) override {
-    shown.push_back(std::move(notification));
-    if (done) done({});
-  }
-  std::vector<Notification> shown;
-};
 
 // An opener with no handler for anything, as on a desktop without a file
 // manager.
@@ -121,7 +112,7 @@ TEST(FileManagerTest, WithoutASessionBusTheFolderIsOpened) {
 }
 
 TEST(FileManagerTest, WhenNothingShowsTheFolderTheUserIsTold) {
-  TemporaryFolder folder;
+  ScratchFolder folder;
   const auto file = folder.path() / "sem-gerenciador.txt";
   std::ofstream(file) << "x";
   NoHandlerOpener opener;

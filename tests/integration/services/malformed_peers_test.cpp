@@ -18,6 +18,7 @@
 
 #include "fake_shell.h"
 #include "peer_process.h"
+#include "recorded_notifications.h"
 #include "shell/gtk/app/launch_forwarding.h"
 #include "shell/gtk/desktop/color_scheme_watch.h"
 #include "shell/gtk/desktop/file_manager.h"
@@ -182,7 +183,8 @@ TEST_P(MalformedPeerTest, FileManagerReply) {
     return false;
   };
   GioUrlOpener opener;
-  FileManager manager(session_bus(), opener);
+  RecordedNotifications notifications;
+  FileManager manager(session_bus(), opener, notifications);
   manager.show_item(file);
   ASSERT_TRUE(spin_until([&] { return peer.called("ShowItems"); }, 10s));
   const bool well_formed = mode() == "good" || mode() == "empty";

@@ -64,7 +64,7 @@ TEST(TrayHostWatchTest, AHostWithABusNameCountsOnlyWhileItsNameLives) {
   // KDE's watcher goes on saying that a host is registered after the host
   // (plasmashell) has ended; the host's own name tells.
   if (!session_bus()) GTEST_SKIP() << "needs a session bus";
-  TemporaryFolder folder;
+  ScratchFolder folder;
   PeerProcess watcher(python_peer("fake_status_notifier_watcher.py", {(folder.path() / "log").string()}));
   ASSERT_TRUE(wait_for_bus_name(session_bus(), kStatusNotifierWatcherName));
   const std::string host_name = std::string(kStatusNotifierHostPrefix) + "4242";
@@ -90,7 +90,7 @@ TEST(TrayHostWatchTest, OtherNamesInTheNamespaceDoNotCount) {
   // A watcher that is its own host owns no host name: names of the same
   // namespace that are no host's change nothing.
   if (!session_bus()) GTEST_SKIP() << "needs a session bus";
-  TemporaryFolder folder;
+  ScratchFolder folder;
   PeerProcess watcher(python_peer("fake_status_notifier_watcher.py", {(folder.path() / "log").string()}));
   ASSERT_TRUE(wait_for_bus_name(session_bus(), kStatusNotifierWatcherName));
   TrayHostWatch watch(session_bus());

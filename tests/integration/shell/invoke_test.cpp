@@ -178,7 +178,7 @@ TEST_F(InvokeChannel, RefusedAndUnknownCommandsRejectWithText) {
             };
             const std::vector<Case> cases = {
                 {"secret", R"(o comando "secret" não é permitido para esta página na janela "backoffice")"},
-                {"unknown", R"(command "unknown" not found)"},
+                {"unknown", R"(o comando "unknown" não existe)"},
                 {"fails", "endereço inválido"},
                 {"fails_with_object", R"({"code":1})"},
             };

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../page_scripts/local_http_server.h"
+#include "local_http_server.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell/gtk/window/web_window.h"
 #include "shell_harness.h"
@@ -68,12 +68,12 @@ const std::string kFrame = std::string("<!doctype html><title>quadro</title><scr
 // The top-level page: a frame of its own origin, and two of another site
 // (localhost is not 127.0.0.1's site), one given the camera and the
 // microphone, one not.
-const std::string kTop = std::string("<!doctype html><title>top</title><script>") + kAsk + R"js(
+const std::string kTop = std::string("<!doctype html><title>top</title><body><script>") + kAsk + R"js(
   window.reports = [];
   window.framesLoaded = 0;
   addEventListener('message', (event) => reports.push(event.data));
-  const frames = [['own', '127.0.0.1', null], ['given', 'localhost', 'camera; microphone'], ['not-given', 'localhost', null]];
-  for (const [id, host, allow] of frames) {
+  const embedded = [['own', '127.0.0.1', null], ['given', 'localhost', 'camera; microphone'], ['not-given', 'localhost', null]];
+  for (const [id, host, allow] of embedded) {
     const frame = document.createElement('iframe');
     frame.id = id;
     if (allow) frame.allow = allow;
@@ -202,8 +202,12 @@ bool reload(const shell::WindowHandle& window, const std::string& page) {
 
 // Whether the top-level page and its three frames have loaded.
 bool loaded(const shell::WindowHandle& window) {
-  return wait_for_js(window, "!window.stale && document.readyState === 'complete' && document.title === 'top' &&"
-                             " window.framesLoaded === 3");
+  if (wait_for_js(window, "!window.stale && document.readyState === 'complete' && document.title === 'top' &&"
+                          " window.framesLoaded === 3"))
+    return true;
+  auto state = run_js(window, "return [location.href, document.readyState, document.title, window.framesLoaded];");
+  ADD_FAILURE() << "the page has not loaded: " << (state.ok() ? state.value().dump() : state.error().message);
+  return false;
 }
 
 TEST_F(MediaPermission, TheTopLevelPageIsAskedOnceAndTheAnswerHolds) {

@@ -131,7 +131,8 @@ class NavigationAttribution : public ::testing::Test {
   }
 
   // A window on `url` whose navigation hook records each question and
-  // allows every navigation.
+  // allows every navigation of the web; an outside-app address is the
+  // desktop's, as in the application, and the view never loads it.
   shell::WindowHandle open(shell::gtk::ShellApp& app, const std::string& url,
                            std::optional<shell::WindowSite> site = std::nullopt) {
     shell::WindowDescription description;
@@ -141,7 +142,7 @@ class NavigationAttribution : public ::testing::Test {
     description.on_navigation = [this](const shell::NavigationRequest& request) {
       std::lock_guard lock(mutex_);
       asked_.push_back({request.target.href(), request.stage, request.initiator});
-      return true;
+      return request.target.scheme() == "http" || request.target.scheme() == "https";
     };
     auto window = app.create_window(description);
     EXPECT_TRUE(window.ok());

@@ -98,15 +98,15 @@ TEST_F(PopupWindows, TheTitleNamesTheOriginOfThePageItShows) {
     auto created = app.create_window(top_window(origin("127.0.0.1") + "/top", app, popups));
     ASSERT_TRUE(created.ok());
     auto window = created.value();
-    ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete'"));
+    ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete' && document.title === 'top'"));
     allow_scripted_popups(app, window);
 
     // A frame of another site writes a look-alike into a blank popup: the
     // popup's document is the frame's, and so is the origin named.
-    ASSERT_TRUE(run_js(window, "const f = document.getElementById('f'); f.src = '" + origin("localhost") +
-                                   "/frame'; await new Promise((r) => f.onload = r);"
-                                   "f.contentWindow.postMessage('abrir', '*'); return true;")
-                    .ok());
+    auto framed = run_js(window, "const f = document.getElementById('f'); f.src = '" + origin("localhost") +
+                                     "/frame'; await new Promise((r) => f.onload = r);"
+                                     "f.contentWindow.postMessage('abrir', '*'); return true;");
+    ASSERT_TRUE(framed.ok()) << framed.error().message;
     EXPECT_TRUE(title_becomes(app, "popup-1", "Zelvo — " + origin("localhost")))
         << native_title(app, app.get_window("popup-1"));
 
@@ -135,7 +135,7 @@ TEST_F(PopupWindows, NoneLandsOnTheCornerOfAWindowOfTheApplication) {
     auto created = app.create_window(top_window(origin("127.0.0.1") + "/top", app, popups));
     ASSERT_TRUE(created.ok());
     auto window = created.value();
-    ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete'"));
+    ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete' && document.title === 'top'"));
     allow_scripted_popups(app, window);
     ASSERT_TRUE(window->set_inner_size({800, 600}).ok());
     ASSERT_TRUE(window->set_position({100, 80}).ok());

@@ -1,9 +1,10 @@
 // Printing as the engine prints, with the real engine: a document's
 // window.print() opens the engine's print dialog for that very document (the
 // top-level page or a frame of it) when the window's access policy lets the
-// document's origin use the print command, with "beforeprint" and
-// "afterprint" around it, and opens nothing otherwise: a frame of another
-// origin, a window that may not print, a print that no document reported.
+// document's origin use the print command, with "beforeprint" before the
+// engine draws it and "afterprint" after, and opens nothing otherwise: a
+// frame of another origin, a window that may not print, a print that no
+// document reported.
 
 #include <gtest/gtest.h>
 #include <gtk/gtkunixprint.h>
@@ -17,7 +18,7 @@
 
 #include <unistd.h>
 
-#include "../page_scripts/local_http_server.h"
+#include "local_http_server.h"
 #include "shell/app.h"
 #include "shell/gtk/gtk_shell.h"
 #include "shell_harness.h"
@@ -184,7 +185,7 @@ TEST_F(Printing, AFrameOfThePagesOwnOriginPrintsItselfAndOneOfAnotherSiteNothing
     std::this_thread::sleep_for(500ms);
 
     // The receipt of the page's own origin: the engine's dialog prints it,
-    // as its beforeprint left it; the page sees the pair also on a cancel.
+    // as its beforeprint left it.
     dialogs.print_to(pdf_);
     EXPECT_EQ(receipt_report(window, "own", "proprio"), R"(["beforeprint","afterprint","returned"])");
     EXPECT_EQ(dialogs.opened, 1);
@@ -193,8 +194,9 @@ TEST_F(Printing, AFrameOfThePagesOwnOriginPrintsItselfAndOneOfAnotherSiteNothing
     EXPECT_NE(printed.find("RECIBO proprio PREPARADO"), std::string::npos) << printed;
     EXPECT_EQ(printed.find("PAGINA DO PAINEL"), std::string::npos) << printed;
 
+    // Cancelled: nothing was printed, nothing to get ready for.
     dialogs.cancel();
-    EXPECT_EQ(receipt_report(window, "own", "proprio"), R"(["beforeprint","afterprint","returned"])");
+    EXPECT_EQ(receipt_report(window, "own", "proprio"), R"(["returned"])");
     EXPECT_EQ(dialogs.opened, 2);
 
     // The receipt of another site: no dialog, nothing around it.
@@ -228,14 +230,21 @@ TEST_F(Printing, TheTopLevelPagePrintsWhereItsWindowMayAndNothingPrintsUnreporte
       auto window = created.value();
       ASSERT_TRUE(wait_for_js(window, "document.readyState === 'complete' && document.title === 'top'"));
       std::this_thread::sleep_for(500ms);
+      std::filesystem::remove(pdf_);
+      dialogs.print_to(pdf_);
       auto printed = run_js(window,
                             "const seen = []; for (const type of ['beforeprint', 'afterprint'])"
                             " addEventListener(type, () => seen.push(type));"
-                            "window.print(); seen.push('returned'); return seen;", 30s);
+                            "window.print(); seen.push('returned');"
+                            "await new Promise((resolve) => setTimeout(resolve, 300)); return seen;", 30s);
       ASSERT_TRUE(printed.ok()) << printed.error().message;
       EXPECT_EQ(printed.value(), entry.dialogs ? nlohmann::json::parse(R"(["beforeprint","afterprint","returned"])")
                                                : nlohmann::json::parse(R"(["returned"])"));
       EXPECT_EQ(dialogs.opened, entry.dialogs);
+      if (entry.dialogs) {
+        EXPECT_TRUE(wait_until([&] { return std::filesystem::exists(pdf_) && std::filesystem::file_size(pdf_) > 0; }));
+        EXPECT_NE(pdf_text(pdf_).find("PAGINA DO PAINEL"), std::string::npos);
+      }
 
       // The engine's own print, reached through a document that has not
       // reported itself yet (a frame's first, empty document), opens nothing.

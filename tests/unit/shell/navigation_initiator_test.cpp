@@ -113,6 +113,8 @@ TEST(NavigationAttribution, FollowsTheEnginesSignals) {
   const std::string panel = "http://127.0.0.1:18431/panel";
   const std::string sign_in = "http://127.0.0.3:18434/entrar";
   const std::string hop = "http://127.0.0.3:18434/passo";
+  // The facts name their address without owning it.
+  const std::string sign_in_at_anchor = sign_in + "#topo";
   const std::string back = "http://127.0.0.1:18431/panel/volta";
   const std::string hostile = "http://127.0.0.2:18433/parecido.html";
   const std::string backoffice = "http://localhost:18432/conta/excluir?confirmar=sim";
@@ -130,7 +132,7 @@ TEST(NavigationAttribution, FollowsTheEnginesSignals) {
         Ask{clicked(hostile), kOther}}},
       {"a report is good for the next question only, and only with its address",
        {Report{sign_in}, Ask{document(hostile), kOther}, Ask{document(sign_in), kOther},
-        Report{sign_in}, Ask{document(sign_in + "#topo"), kPage}}},
+        Report{sign_in}, Ask{document(sign_in_at_anchor), kPage}}},
       {"hops of a frame's load keep nothing of the page's load under way",
        {Report{sign_in}, Ask{document(sign_in), kPage}, MainStarted{}, MainRequest{sign_in},
         Ask{frame_hop(backoffice), kOther}, Ask{main_hop(hop), kPage}}},
@@ -303,7 +305,9 @@ TEST(NavigationReports, AreReadOnlyFromAWindowsOwnTopLevelDocument) {
   for (const auto& c : cases) {
     const auto report = shell::read_navigation_report(c.message);
     ASSERT_EQ(report.has_value(), c.url.has_value()) << c.message.substr(0, 120);
-    if (report) EXPECT_EQ(report->url, *c.url);
+    if (report) {
+      EXPECT_EQ(report->url, *c.url);
+    }
   }
 }
 

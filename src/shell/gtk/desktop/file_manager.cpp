@@ -56,7 +56,7 @@ void on_show_items_reply(GObject* source, GAsyncResult* result, gpointer data) {
   // No file manager offers the interface (ServiceUnknown), or it failed, did
   // not answer in time, left mid-call or answered something ShowItems does
   // not answer.
-  open_folder(*pending->shared, pending->folder);
+  open_folder(pending->shared, pending->folder);
 }
 
 // The program that the startup id announces: the desktop's folder handler,

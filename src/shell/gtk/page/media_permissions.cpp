@@ -56,7 +56,7 @@ MediaPermissions::MediaPermissions(WebKitWebView* view, WebKitUserContentManager
       hook_(hook),
       answers_(answers),
       reports_(content, kCaptureReports,
-               [this](const std::vector<std::string_view>& lines, PageCallAnswer&) { receive(lines); }),
+               [this](const std::vector<std::string_view>& lines) { receive(lines); }),
       request_connection_(view, "permission-request", G_CALLBACK(&MediaPermissions::on_permission_request), this),
       query_connection_(view, "query-permission-state", G_CALLBACK(&MediaPermissions::on_query), this),
       load_connection_(view, "load-changed", G_CALLBACK(&MediaPermissions::on_load_changed), this) {

@@ -26,7 +26,7 @@ PageCallReports::~PageCallReports() {
   webkit_user_content_manager_unregister_script_message_handler_in_world(content_, name_.c_str(), kPageCallsWorld);
 }
 
-gboolean PageCallReports::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+gboolean PageCallReports::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply*,
                                      gpointer self) {
   if (!jsc_value_is_string(message)) return TRUE;
   GCharPtr text(jsc_value_to_string(message));
@@ -40,14 +40,8 @@ gboolean PageCallReports::on_message(WebKitUserContentManager*, JSCValue* messag
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  PageCallAnswer answer(reply, jsc_value_get_context(message));
-  static_cast<PageCallReports*>(self)->receive_(lines, answer);
+  static_cast<PageCallReports*>(self)->receive_(lines);
   return TRUE;
-}
-
-void PageCallAnswer::give(bool value) {
-  GObjectPtr<JSCValue> answer(jsc_value_new_boolean(context_, value));
-  webkit_script_message_reply_return_value(reply_, answer.get());
 }
 
 }  // namespace zelvo::shell::gtk

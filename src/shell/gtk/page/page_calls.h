@@ -32,24 +32,12 @@ inline constexpr size_t kMaxPageCallReport = 1024;
 // so that each window hears its own documents only.
 void add_page_call_scripts(WebKitUserContentManager* content);
 
-// The answer to a report that asks something; unanswered, the relay gets
-// nothing (undefined).
-class PageCallAnswer {
- public:
-  PageCallAnswer(WebKitScriptMessageReply* reply, JSCContext* context) : reply_(reply), context_(context) {}
-  void give(bool value);
-
- private:
-  WebKitScriptMessageReply* reply_;
-  JSCContext* context_;
-};
-
 // One of the isolated world's handlers, registered while this lives.
 class PageCallReports {
  public:
   // `receive` gets each report as its lines. Reports that are not text or
-  // longer than kMaxPageCallReport are dropped unanswered.
-  using Receiver = std::function<void(const std::vector<std::string_view>& lines, PageCallAnswer& answer)>;
+  // longer than kMaxPageCallReport are dropped. The relay gets no answer.
+  using Receiver = std::function<void(const std::vector<std::string_view>& lines)>;
 
   PageCallReports(WebKitUserContentManager* content, const char* name, Receiver receive);
   ~PageCallReports();

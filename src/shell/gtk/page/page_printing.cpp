@@ -14,9 +14,7 @@ PagePrinting::PagePrinting(WebWindow& window, WebKitWebView* view, WebKitUserCon
     : window_(window),
       policy_(std::move(policy)),
       reports_(content, kPrintReports,
-               [this](const std::vector<std::string_view>& lines, PageCallAnswer& answer) {
-                 receive(lines, answer);
-               }),
+               [this](const std::vector<std::string_view>& lines) { receive(lines); }),
       print_connection_(view, "print", G_CALLBACK(&PagePrinting::on_print), this) {}
 
 void PagePrinting::print_page() {
@@ -33,15 +31,10 @@ bool PagePrinting::may_print(std::string_view origin) const {
   return invoke_allowed(policy_, kPrintCommand, window_.label(), std::string(origin) + "/");
 }
 
-void PagePrinting::receive(const std::vector<std::string_view>& lines, PageCallAnswer& answer) {
-  if (lines.size() != 2) return;
-  const std::string_view kind = lines[0];
-  const std::string_view origin = lines[1];
-  if (kind == "may-print") {
-    answer.give(may_print(origin));
-  } else if (kind == "print") {
-    report_ = Report{may_print(origin), Clock::now()};
-  }
+void PagePrinting::receive(const std::vector<std::string_view>& lines) {
+  // "print" and the document's origin.
+  if (lines.size() != 2 || lines[0] != "print") return;
+  report_ = Report{may_print(lines[1]), Clock::now()};
 }
 
 gboolean PagePrinting::on_print(WebKitWebView*, WebKitPrintOperation*, gpointer data) {

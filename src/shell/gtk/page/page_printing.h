@@ -5,14 +5,13 @@
 //
 // A document's window.print() reaches the engine through the relay of
 // page_calls.h, which first reports the document's origin here; the engine's
-// print request that follows at once names no document, so it is judged by
-// that report. Reported by a document that the policy allows (the print
-// command, this window's label, the document's origin), the engine opens its
-// print dialog and prints that document, the top-level page or a frame of it;
+// print request that follows names no document, so it is judged by that
+// report. Reported by a document that the policy allows (the print command,
+// this window's label, the document's origin), the engine opens its print
+// dialog and prints that document, the top-level page or a frame of it;
 // anything else (a document of another origin, a window that may not print, a
-// request that no report went just before) opens nothing and the page's
-// window.print() returns. The relay asks the same question at document start,
-// so that a document that may not print sees nothing happen at all.
+// request with no report before it) opens nothing and the page's
+// window.print() returns.
 //
 // The shell's print command prints the window's top-level page after its own
 // access check. Main thread only.
@@ -34,9 +33,11 @@ class WebWindow;
 
 class PagePrinting {
  public:
-  // How long a document's report holds for the engine's request: the request
-  // comes right after it, unless the document is torn down meanwhile.
-  static constexpr std::chrono::seconds kReportLifetime{2};
+  // How long a document's report holds for the engine's request. The request
+  // comes right after it, with nothing between them on the web process's one
+  // connection, unless the engine puts the print off until the document has
+  // loaded what it is loading.
+  static constexpr std::chrono::seconds kReportLifetime{30};
 
   // `content` is the window's own content manager; `policy` is the
   // application's access policy.
@@ -56,7 +57,7 @@ class PagePrinting {
   };
 
   static gboolean on_print(WebKitWebView* view, WebKitPrintOperation*, gpointer self);
-  void receive(const std::vector<std::string_view>& lines, PageCallAnswer& answer);
+  void receive(const std::vector<std::string_view>& lines);
   // Whether a document of `origin` (as a page serializes it) may print in
   // this window.
   bool may_print(std::string_view origin) const;
