@@ -51,6 +51,15 @@ def stop_demo_site(process=None):
             os.kill(pid, signal.SIGTERM)
         except ProcessLookupError:
             pass
+        # A loaded machine may take its time to end the process; the test
+        # needs the site gone, not a quick exit.
+        try:
+            desktop.wait_until(lambda: not panel_port_open(), 10, what="the demo site to stop")
+        except desktop.TestFailure:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
     desktop.wait_until(lambda: not panel_port_open(), 10, what="the demo site to stop")
 
 
