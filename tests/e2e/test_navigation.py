@@ -18,6 +18,10 @@ the real application under openbox with the demo site's four sites.
    the connection: no error page at that address, no retry, and the panel
    page stays (its mailto: link still works). The panel page's own load of
    that address gets the error page, and its retry.
+
+In a Wayland session, where no window can be listed or clicked, 1 and 2 run
+whole but the clicked twins, 3 checks that the back-office got no request,
+and 4 is left to X11.
 """
 
 import time
@@ -37,7 +41,8 @@ def wait_for_launch(app, url, timeout=15):
 
 def test_sign_in_elsewhere(binary):
     with ws.RecordingApp(binary, args=[nav.link(entrar=nav.origin("idp"))]) as app:
-        app.wait_for_window("Zelvo")
+        if not desktop.on_wayland():
+            app.wait_for_window("Zelvo")
         nav.report(app.started_at, "voltou", timeout=40)
         idp = [(r.method, r.path) for r in desktop.requests("idp", app.started_at)]
         check(idp[:3] == [("GET", "/entrar"), ("POST", "/entrar"), ("GET", "/passo")],
@@ -55,10 +60,13 @@ def test_scripted_mailto(binary):
         print("ok: the panel page's scripted mailto: after an await was launched", flush=True)
 
     with ws.RecordingApp(binary, args=[nav.link(frame=nav.origin("hostile") + "/mailto.html")]) as app:
-        panel = app.wait_for_window("Zelvo")
         ws.wait_for_report("hostile", app.started_at, timeout=30, pagina="quadro-mailto", passo="pediu-mailto")
         time.sleep(SETTLE_SECONDS)
         check(app.opened_urls() == [], f"a foreign frame's scripted mailto: was launched: {app.opened_urls()}")
+        if desktop.on_wayland():
+            print("ok: a foreign frame's scripted mailto: was not launched", flush=True)
+            return
+        panel = app.wait_for_window("Zelvo")
         ws.click(panel, nav.PANEL_MAILTO_LINK)
         wait_for_launch(app, nav.PANEL_MAILTO)
         check(app.opened_urls() == [nav.PANEL_MAILTO], f"unexpected launches: {app.opened_urls()}")
@@ -69,11 +77,14 @@ def test_backoffice_from_a_frame(binary):
     target = nav.origin("backoffice") + "/e2e/windows.html"
     frame = nav.origin("hostile") + "/backoffice.html?alvo=" + target
     with ws.RecordingApp(binary, args=[nav.link(frame=frame, backoffice=target)]) as app:
-        panel = app.wait_for_window("Zelvo")
         ws.wait_for_report("hostile", app.started_at, timeout=30, pagina="quadro-backoffice", passo="ataques")
         time.sleep(SETTLE_SECONDS)
         reached = desktop.requests("backoffice", app.started_at)
         check(not reached, f"the foreign frame reached the back-office: {[r.target for r in reached]}")
+        if desktop.on_wayland():
+            print("ok: a foreign frame never reached the back-office", flush=True)
+            return
+        panel = app.wait_for_window("Zelvo")
         check(not app.windows(ws.BACKOFFICE_TEST_TITLE) and not app.windows("Backoffice Zelvo"),
               "the foreign frame brought the back-office window up")
         check(app.windows("Zelvo"), "the panel window went away")
@@ -122,7 +133,8 @@ def main():
     test_sign_in_elsewhere(binary)
     test_scripted_mailto(binary)
     test_backoffice_from_a_frame(binary)
-    test_frame_top_to_a_dropping_server(binary)
+    if not desktop.on_wayland():
+        test_frame_top_to_a_dropping_server(binary)
 
 
 if __name__ == "__main__":
