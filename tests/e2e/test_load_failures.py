@@ -10,6 +10,10 @@ application under openbox with the demo site, each rule beside its twin.
    retry's time has passed.
 3. Ctrl+R on a form's answer asks first ("Reenviar o formulário?"):
    "Cancelar" sends nothing, "Reenviar" sends the form again.
+
+In a Wayland session, where no window can be listed, read or typed into, 1
+checks the slow page's one request and its late load, 2 the one POST, and
+the rest is left to X11.
 """
 
 import subprocess
@@ -33,16 +37,24 @@ def press(keys, window=None):
 
 
 def test_slow_answer_and_refused_port(binary):
+    wayland = desktop.on_wayland()
     with ws.RecordingApp(binary, args=[nav.link(delay_ms=SLOW_ANSWER_MS)]) as app:
-        panel = app.wait_for_window("Zelvo")
+        panel = None if wayland else app.wait_for_window("Zelvo")
         asked = desktop.wait_for_request("/panel/e2e/navigation.html", since=app.started_at, timeout=20)
-        nav.check_no_error_page(panel, SLOW_ANSWER_MS / 1000 - 5, "while the server was still answering")
-        loaded = nav.report(asked.time, "carregada", timeout=30)
+        if panel is not None:
+            nav.check_no_error_page(panel, SLOW_ANSWER_MS / 1000 - 5, "while the server was still answering")
+        loaded = nav.report(asked.time, "carregada", timeout=SLOW_ANSWER_MS / 1000 + 30)
         check(loaded.time - asked.time >= SLOW_ANSWER_MS / 1000 - 1,
               f"the page reported its load {loaded.time - asked.time:.1f} s after the request")
-        check(nav.error_button(panel) is None, "the slow page gave way to the error page")
+        # An error page in between would have tried the address again.
+        asks = nav.requests_for("/panel/e2e/navigation.html", "panel", app.started_at)
+        check(len(asks) == 1, f"the slow page was asked for {len(asks)} times")
+        if panel is not None:
+            check(nav.error_button(panel) is None, "the slow page gave way to the error page")
         print(f"ok: a {SLOW_ANSWER_MS // 1000} s answer loaded ({loaded.time - asked.time:.1f} s), "
               "no error page", flush=True)
+    if wayland:
+        return
 
     with ws.RecordingApp(binary, args=[nav.link(falhar="http://127.0.0.1:18409/recusado")]) as app:
         panel = app.wait_for_window("Zelvo")
@@ -53,12 +65,13 @@ def test_slow_answer_and_refused_port(binary):
 
 def test_failed_form(binary):
     with ws.RecordingApp(binary, args=[nav.link(formulario="/drop")]) as app:
-        panel = app.wait_for_window("Zelvo")
+        panel = None if desktop.on_wayland() else app.wait_for_window("Zelvo")
         posted = desktop.wait_until(lambda: nav.requests_for("/drop", "panel", app.started_at, "POST"), 20,
                                     what="the form's POST")[0]
-        desktop.wait_until(lambda: nav.error_button(panel), 15, what="the error page for the failed form")
-        desktop.Screenshot.of_screen(*(lambda g: (g.x, g.y, g.width, g.height))(panel.geometry())).save(
-            desktop.artifact_dir() / "failed-form.png")
+        if panel is not None:
+            desktop.wait_until(lambda: nav.error_button(panel), 15, what="the error page for the failed form")
+            desktop.Screenshot.of_screen(*(lambda g: (g.x, g.y, g.width, g.height))(panel.geometry())).save(
+                desktop.artifact_dir() / "failed-form.png")
         # The first retry of a GET comes after 2 s and the next after 4.
         time.sleep(8)
         again = [(r.method, r.path) for r in nav.requests_for("/drop", "panel", posted.time)]
@@ -97,7 +110,8 @@ def main():
     binary = desktop.app_binary()
     test_slow_answer_and_refused_port(binary)
     test_failed_form(binary)
-    test_reload_of_a_form_answer_asks(binary)
+    if not desktop.on_wayland():
+        test_reload_of_a_form_answer_asks(binary)
 
 
 if __name__ == "__main__":
