@@ -13,7 +13,11 @@
 // on to the document being printed, whose page then gets beforeprint before
 // the engine draws it and afterprint when the print has ended (the engine's
 // own afterprint, queued for later, is held back there). A cancelled print
-// gets neither, as in the engine.
+// gets neither, as in the engine. The engine puts off a print asked for while
+// the document's loader is still busy (a frame printed from its parent's load
+// event) and makes it on its own once the loader is done: print() has then
+// returned already, as in the engine, and the top-level relay hands that
+// print's beforeprint and afterprint to the document that asked for it.
 //
 // Capture. Each call is reported with its devices under a name of its own;
 // its settlement is reported too, so that the shell forgets a call that the
@@ -53,6 +57,12 @@
   let printing = false;  // the engine prints this document now
   let prepared = false;  // and the page has had its beforeprint for it
   let holdAfterprintUntil = 0;
+  // The engine puts off a print asked for while the document's loader is
+  // still busy (in its parent's load event, say) and prints it on its own
+  // once it is done; the shell keeps the document's report for as long.
+  const kDeferredPrintLifetimeMs = 30000;
+  let deferredAt = -Infinity;  // when the engine last returned without printing here
+  let deferredPrepared = false;  // the page has had its beforeprint for that print
 
   // The engine's afterprint is queued for after the print; the page of a
   // document that got its events from here has had one already.
@@ -73,6 +83,9 @@
     if (prepared) {
       holdEngineAfterprint();
       dispatchEvent(new Event('afterprint'));
+    } else {
+      // Put off, cancelled or refused: only a print put off comes later.
+      deferredAt = performance.now();
     }
   }
 
@@ -95,10 +108,28 @@
   // Called from the top-level document's relay when the engine starts
   // printing, after the user chose to print: this document's page gets its
   // beforeprint if it is the one printed.
-  function beginPrinting() {
-    if (!printing || prepared) return false;
-    prepared = true;
+  // `deferred`: the print the engine put off, which it now makes on its own.
+  function beginPrinting(deferred) {
+    if (deferred) {
+      if (printing || performance.now() - deferredAt > kDeferredPrintLifetimeMs) return false;
+      deferredAt = -Infinity;
+      deferredPrepared = true;
+    } else {
+      if (!printing || prepared) return false;
+      prepared = true;
+    }
     dispatchEvent(new Event('beforeprint'));
+    return true;
+  }
+
+  // Called from the top-level document's relay when the engine has ended a
+  // print it made on its own: the page that had its beforeprint gets its
+  // afterprint, unless the engine's own came first.
+  function endPrinting() {
+    if (!deferredPrepared) return false;
+    deferredPrepared = false;
+    holdEngineAfterprint();
+    dispatchEvent(new Event('afterprint'));
     return true;
   }
 
@@ -121,18 +152,43 @@
       return;
     }
     if (!isTop) return;
-    for (const frame of reachableFrames(window, [])) {
-      const calls = frame.zelvoPageCalls;
-      if (calls && calls.beginPrinting()) {
-        event.stopImmediatePropagation();
-        holdEngineAfterprint();
-        return;
+    // The document whose print() is running, else one whose print the engine
+    // put off and makes now.
+    const frames = reachableFrames(window, []);
+    for (const deferred of [false, true]) {
+      for (const frame of frames) {
+        const calls = frame.zelvoPageCalls;
+        if (calls && calls.beginPrinting(deferred)) {
+          event.stopImmediatePropagation();
+          if (deferred) {
+            handedOff = frame;
+          } else {
+            holdEngineAfterprint();
+          }
+          return;
+        }
       }
     }
   }
 
+  let handedOff = null;  // the frame that had the engine's beforeprint of a print put off
   function onEngineAfterprint(event) {
-    if (!event.isTrusted || performance.now() >= holdAfterprintUntil) return;
+    if (!event.isTrusted) return;
+    if (deferredPrepared) {
+      // The engine's own afterprint of the print it put off, before the
+      // top-level relay's word: the page's, once.
+      deferredPrepared = false;
+      return;
+    }
+    if (handedOff) {
+      const frame = handedOff;
+      handedOff = null;
+      if (reachable(frame) && frame.zelvoPageCalls && frame.zelvoPageCalls.endPrinting()) {
+        event.stopImmediatePropagation();
+        return;
+      }
+    }
+    if (performance.now() >= holdAfterprintUntil) return;
     holdAfterprintUntil = 0;
     event.stopImmediatePropagation();
   }
@@ -216,5 +272,5 @@
     }
   }
   listen();
-  Object.defineProperty(globalThis, 'zelvoPageCalls', { value: Object.freeze({ listen, beginPrinting }) });
+  Object.defineProperty(globalThis, 'zelvoPageCalls', { value: Object.freeze({ listen, beginPrinting, endPrinting }) });
 })();

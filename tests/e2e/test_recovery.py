@@ -26,9 +26,9 @@ import commands_support as support
 import desktop
 from desktop import check
 import desktop_integration_support as integration
+import navigation_support as nav
 
 PAGE = "/panel/e2e/commands.html"
-BUTTON_BLUE = (0x1F, 0x6F, 0xEB)
 REPO = Path(__file__).resolve().parents[2]
 
 
@@ -78,14 +78,6 @@ def start_demo_site():
 
 # --- What the test reads ------------------------------------------------------
 
-def retry_button(window):
-    """The error page's blue button as a (box, pixels) blob, or None."""
-    g = window.geometry()
-    shot = desktop.Screenshot.of_screen(g.x, g.y, g.width, g.height)
-    found = desktop.blobs(shot, (0, 0, g.width, g.height),
-                          lambda rgb: desktop.colour_distance(rgb, BUTTON_BLUE) <= 12)
-    buttons = [b for b in found if b[1] > 1500 and 100 <= b[0][2] - b[0][0] <= 320]
-    return buttons[0] if buttons else None
 
 
 def page_processes(app):
@@ -114,7 +106,8 @@ def progress_bar(window):
     """The thin blue bar along the window's top edge as a (box, pixels) blob, or None."""
     g = window.geometry()
     shot = desktop.Screenshot.of_screen(g.x, g.y, g.width, 8)
-    found = desktop.blobs(shot, (0, 0, g.width, 8), lambda rgb: desktop.colour_distance(rgb, BUTTON_BLUE) <= 12)
+    found = desktop.blobs(shot, (0, 0, g.width, 8),
+                          lambda rgb: desktop.colour_distance(rgb, nav.ERROR_BUTTON_BLUE) <= 12)
     bars = [b for b in found if b[0][1] == 0 and b[0][3] <= 4 and b[0][2] - b[0][0] >= 20]
     return bars[0] if bars else None
 
@@ -134,7 +127,7 @@ def run_server_down_then_crash():
         with support.launcher_entry_watcher() as watcher:
             with desktop.App(binary, args=[support.panel_page_link("commands.html")]) as app:
                 window = app.wait_for_window(integration.PANEL_TITLE)
-                button = desktop.wait_until(lambda: retry_button(window), 20,
+                button = desktop.wait_until(lambda: nav.error_button(window), 20,
                                             what="the error page's Tentar novamente button")
                 shot = desktop.Screenshot.of_screen(*(lambda g: (g.x, g.y, g.width, g.height))(window.geometry()))
                 shot.save(desktop.artifact_dir() / "error-page.png")
@@ -150,7 +143,7 @@ def run_server_down_then_crash():
                 integration.log(f"the page was requested again {request.time - back_at:.1f} s after the "
                                 f"site came back, without input")
                 badge_updates(watcher, 3)
-                desktop.wait_until(lambda: retry_button(window) is None, 10,
+                desktop.wait_until(lambda: nav.error_button(window) is None, 10,
                                    what="the error page to give way to the panel page")
 
                 web = desktop.wait_until(lambda: page_processes(app), 10, what="the page process")
