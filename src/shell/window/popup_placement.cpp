@@ -19,7 +19,7 @@ LogicalPosition popup_corner(std::optional<LogicalPosition> asked, LogicalPositi
   LogicalPosition corner = asked.value_or(next_in_cascade(opener));
   auto taken = [&](LogicalPosition place) {
     return same_place(place, opener) ||
-           std::ranges::any_of(windows, [&](LogicalPosition window) { return same_place(place, window); });
+           std::any_of(windows.begin(), windows.end(), [&](LogicalPosition window) { return same_place(place, window); });
   };
   if (!taken(corner)) return corner;
   // Down the cascade from the opener; each window met moves the popup one
