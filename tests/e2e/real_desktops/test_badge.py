@@ -40,6 +40,15 @@ def icon_box(shell, app):
     return (0, ay + ah, width // 2, height)
 
 
+def settled(predicate, timeout=10):
+    """Whether `predicate` comes true within `timeout` seconds: a dock on a
+    loaded machine takes its time to redraw."""
+    try:
+        return desktop.wait_until(predicate, timeout, interval=0.5, what="the dock to redraw")
+    except desktop.TestFailure:
+        return False
+
+
 def set_counter(binary, env, value):
     page = "badge.html" + (f"?contador={value}" if value is not None else "")
     since = time.monotonic()
@@ -47,7 +56,6 @@ def set_counter(binary, env, value):
     check(launcher.process.wait(30) == 0, f"the later launch with {page} failed: {launcher.output()[-1000:]}")
     desktop.wait_until(lambda: [r for r in desktop.requests(since=since) if "passo=contador" in r.target],
                        30, what=f"the page to set the counter ({page})")
-    time.sleep(2.0)  # the dock redraws
 
 
 def test_badge():
@@ -66,14 +74,14 @@ def test_badge():
         box = icon_box(shell, app)
         before = shell.screenshot()
         set_counter(binary, app.env, 7)
-        counted = shell.screenshot()
-        counted.save(desktop.artifact_dir() / "counter-7.png")
-        changed = differing(before, counted, box)
-        check(changed > DRAWN, f"{shell.name} drew no counter: {changed} pixels changed in {box}")
+        changed = settled(lambda: differing(before, shell.screenshot(), box) > DRAWN)
+        shell.screenshot().save(desktop.artifact_dir() / "counter-7.png")
+        check(changed, f"{shell.name} drew no counter: {differing(before, shell.screenshot(), box)} pixels "
+                       f"changed in {box}")
         set_counter(binary, app.env, None)
-        cleared = shell.screenshot()
-        left = differing(before, cleared, box)
-        check(left <= DRAWN, f"the cleared counter is still drawn: {left} pixels differ in {box}")
+        cleared = settled(lambda: differing(before, shell.screenshot(), box) <= DRAWN)
+        check(cleared, f"the cleared counter is still drawn: {differing(before, shell.screenshot(), box)} "
+                       f"pixels differ in {box}")
 
 
 if __name__ == "__main__":
