@@ -98,25 +98,6 @@ def _stat_fields(pid):
     return text[text.rindex(")") + 2:].split()
 
 
-def process_tree(root):
-    """The PIDs of root and all its descendants that are alive now."""
-    children = defaultdict(list)
-    for entry in os.listdir("/proc"):
-        if not entry.isdigit():
-            continue
-        try:
-            parent = int(_stat_fields(entry)[1])
-        except (OSError, ValueError, IndexError):
-            continue
-        children[parent].append(int(entry))
-    tree, pending = [], [root]
-    while pending:
-        pid = pending.pop()
-        tree.append(pid)
-        pending.extend(children.get(pid, []))
-    return tree
-
-
 def process_name(pid):
     try:
         return Path(f"/proc/{pid}/comm").read_text().strip()
@@ -149,7 +130,7 @@ def memory_kb(pid):
 def tree_snapshot(root):
     """Per-process CPU ticks and names for the tree, skipping processes that vanish."""
     snapshot = {}
-    for pid in process_tree(root):
+    for pid in readings.process_tree(root):
         try:
             snapshot[pid] = (process_name(pid), cpu_ticks(pid))
         except (OSError, ValueError, IndexError):
@@ -161,7 +142,7 @@ def tree_memory(root):
     """Summed (RSS, PSS) in KiB and RSS in KiB by process name."""
     rss = pss = 0
     by_name = defaultdict(int)
-    for pid in process_tree(root):
+    for pid in readings.process_tree(root):
         try:
             r, p = memory_kb(pid)
         except OSError:
@@ -175,7 +156,7 @@ def tree_memory(root):
 def tree_environment_value(root, name):
     """The value of an environment variable in the first descendant that has it."""
     wanted = name.encode() + b"="
-    for pid in process_tree(root):
+    for pid in readings.process_tree(root):
         try:
             entries = Path(f"/proc/{pid}/environ").read_bytes().split(b"\0")
         except OSError:
